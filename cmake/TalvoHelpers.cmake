@@ -1,0 +1,29 @@
+# talvo_add_test(NAME name SOURCES ... LIBS ... [QT])
+# One GoogleTest executable; every test in it is registered with CTest.
+# The shared test main (tests/support) gives each test process a fresh
+# temporary home: HOME, XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR and
+# TMPDIR all point into it, so no test touches the real home folder. With
+# QT the main also creates the QApplication; Qt runs offscreen.
+function(talvo_add_test)
+  cmake_parse_arguments(T "QT" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  if(T_QT)
+    target_link_libraries(${T_NAME} PRIVATE talvo_testmain_qt)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE talvo_testmain)
+  endif()
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  gtest_discover_tests(${T_NAME}
+    WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TALVO_DATA_DIR=${CMAKE_SOURCE_DIR}/data;TALVO_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}/tests"
+      TIMEOUT 120)
+endfunction()
+
+# talvo_add_bench(NAME name SOURCES ... LIBS ...)
+function(talvo_add_bench)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark)
+endfunction()
