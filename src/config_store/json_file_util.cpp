@@ -1,0 +1,108 @@
+#include "config_store/json_file_util.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <sys/stat.h>
+
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include "config_store/text_util.h"
+#include "platform/sys/atomic_file.h"
+#include "platform/sys/debug_output.h"
+
+namespace config_store {
+
+std::string JsonFileUtil::readjsonFile(const std::filesystem::path& path) const {
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "rbe");
+  sys::DebugOutF("readjsonFile 错误吗：：%d\n", errno);
+  if (!file) return {};
+  std::string data;
+  struct stat st {};
+  bool ok = ::fstat(::fileno(file), &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) {
+    data.resize(static_cast<size_t>(st.st_size));
+    ok = std::fread(data.data(), 1, data.size(), file) == data.size();
+  }
+  std::fclose(file);
+  if (!ok) return {};
+  return data;
+}
+
+Json::Value JsonFileUtil::ParseJsonText(std::string_view text) {
+  Json::Value root;
+  // The reader throws on pathological input (nesting deeper than its stack
+  // limit); such a file reads as null like any other malformed file.
+  try {
+    Json::Reader reader;
+    if (!reader.parse(text.data(), text.data() + text.size(), root, /*collectComments=*/true)) {
+      return Json::Value();
+    }
+  } catch (const std::exception&) {
+    return Json::Value();
+  }
+  return root;
+}
+
+Json::Value JsonFileUtil::ParseJsonFile(const std::filesystem::path& path) const {
+  const std::string text = readjsonFile(path);
+  if (text.empty()) {
+    sys::DebugOut(path.string());
+    return Json::Value();
+  }
+  return ParseJsonText(text);
+}
+
+std::string JsonFileUtil::StyledText(const Json::Value& value) {
+  Json::StyledWriter writer;
+  const std::string styled = writer.write(value) + "\n";
+  // A Windows text-mode stream writes every line end as CR LF.
+  std::string out;
+  out.reserve(styled.size() + styled.size() / 8);
+  for (char c : styled) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+bool JsonFileUtil::WriteJsonFile(const Json::Value& value, const std::filesystem::path& path) const {
+  if (path.empty()) return false;
+  if (!sys::WriteFileAtomic(path, StyledText(value))) {
+    sys::DebugOutF("WriteJsonFile failed: %s (errno %d)", path.c_str(), errno);
+    return false;
+  }
+  return true;
+}
+
+std::string JsonFileUtil::MakeTimestampName() const {
+  static std::atomic<long long> lastIssuedMs{0};
+  const long long nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+  long long previous = lastIssuedMs.load();
+  long long ms = 0;
+  do {
+    ms = std::max(nowMs, previous + 1);
+  } while (!lastIssuedMs.compare_exchange_weak(previous, ms));
+
+  const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+  std::tm local {};
+  ::localtime_r(&seconds, &local);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%d_%02d_%02d_%02d_%02d_%02d_%03d", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ms % 1000));
+  return buf;
+}
+
+std::wstring JsonFileUtil::GetFileTitle(const std::filesystem::path& path) const {
+  return Utf8ToWide(path.stem().string());
+}
+
+}  // namespace config_store
