@@ -13,6 +13,8 @@
 //   ... create the main window ...
 //   service.SetHandler(&mainWindow);   // calls now reach the window
 //   ... at shutdown: service.StopCompanion(); service.SetHandler(nullptr);
+// The handler must outlive its registration, and the service must be
+// destroyed before the QApplication.
 
 #include <filesystem>
 #include <memory>
