@@ -6,7 +6,21 @@
 # QT the main also creates the QApplication; Qt runs offscreen.
 function(talvo_add_test)
   cmake_parse_arguments(T "QT" "NAME" "SOURCES;LIBS" ${ARGN})
-  add_executable(${T_NAME} ${T_SOURCES})
+  # Folders the tests read (the source tree's data and fixtures), compiled
+  # into each test program: gtest_discover_tests passes only the first entry
+  # of an ENVIRONMENT list, and this also holds when a test runs by hand.
+  set(_paths_src "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_test_paths.cpp")
+  file(CONFIGURE OUTPUT "${_paths_src}" CONTENT [[
+#include <cstdlib>
+namespace {
+const bool kTestPathsSet = [] {
+  ::setenv("TALVO_DATA_DIR", "@CMAKE_SOURCE_DIR@/data", 1);
+  ::setenv("TALVO_TEST_SOURCE_DIR", "@CMAKE_SOURCE_DIR@/tests", 1);
+  return true;
+}();
+}  // namespace
+]] @ONLY)
+  add_executable(${T_NAME} ${T_SOURCES} "${_paths_src}")
   if(T_QT)
     target_link_libraries(${T_NAME} PRIVATE talvo_testmain_qt)
   else()
@@ -17,7 +31,7 @@ function(talvo_add_test)
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
     DISCOVERY_TIMEOUT 60
     PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TALVO_DATA_DIR=${CMAKE_SOURCE_DIR}/data;TALVO_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}/tests"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       TIMEOUT 120)
 endfunction()
 
