@@ -50,7 +50,7 @@ void CKeyboardProfiledata::SetCustomLightColors(const std::vector<KeyColor>& col
 
 std::vector<KeyColor> CKeyboardProfiledata::GetCustomLightColors(int group, int count) {
   std::vector<KeyColor> out(static_cast<size_t>(std::max(count, 0)));
-  if (group < 0 || group >= kMaxCustomGroups || count > kMaxKeyCount) {
+  if (group < 0 || group >= kMaxCustomGroups || count <= 0 || count > kMaxKeyCount) {
     cachedKeyColors_ = out;
     return out;
   }

@@ -29,8 +29,8 @@ class CKeyboardProfiledata : public CBasicProfiledata {
   void SetCustomLightColors(const std::vector<KeyColor>& colors, int group);
   // count colours of the group. Missing groups and keys are created in the
   // in-memory section as 0 (all four members) and returned as 0. A group
-  // outside the range or a count above kMaxKeyCount gives zeros without
-  // touching the section.
+  // outside the range, or a count that is not positive or above kMaxKeyCount,
+  // gives zeros without touching the section.
   std::vector<KeyColor> GetCustomLightColors(int group, int count);
 
   // "CustomLightMode"/"CustomLightModeGroupIndex"; 0 when missing.
