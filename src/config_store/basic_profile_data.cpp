@@ -37,22 +37,23 @@ Json::Value& CBasicProfiledata::WritableSection() {
 Json::Value CBasicProfiledata::LoadSectionWithDefault(const std::filesystem::path& path) {
   const auto index = static_cast<Json::ArrayIndex>(deviceIndex_);
   Json::Value document = json_.ParseJsonFile(path);
-  Json::Value section = JsonElement(JsonMember(document, "Device"), index);
-  if (section.isNull()) {
-    const Json::Value defaults = json_.ParseJsonFile(defaultProfilePath_);
-    section = JsonElement(JsonMember(defaults, "Device"), index);
-    EnsureElement(EnsureMember(document, "Device"), index) = section;
-    json_.WriteJsonFile(document, path);
+  if (!JsonElement(JsonMember(document, "Device"), index).isNull()) {
+    // The document is thrown away: take the section out instead of copying it.
+    return std::move(document["Device"][index]);
   }
+  const Json::Value defaults = json_.ParseJsonFile(defaultProfilePath_);
+  Json::Value section = JsonElement(JsonMember(defaults, "Device"), index);
+  EnsureElement(EnsureMember(document, "Device"), index) = section;
+  json_.WriteJsonFile(document, path);
   return section;
 }
 
-Json::Value CBasicProfiledata::LoadProfile(const std::filesystem::path& path) {
+const Json::Value& CBasicProfiledata::LoadProfile(const std::filesystem::path& path) {
   section_ = LoadSectionWithDefault(path);
   return section_;
 }
 
-Json::Value CBasicProfiledata::LoadOtherProfile(const std::filesystem::path& path) {
+const Json::Value& CBasicProfiledata::LoadOtherProfile(const std::filesystem::path& path) {
   otherSection_ = LoadSectionWithDefault(path);
   return otherSection_;
 }
@@ -165,7 +166,7 @@ std::vector<LightSetting> CBasicProfiledata::GetLightList() {
 
 // ---- Light configuration and custom effects ----
 
-Json::Value CBasicProfiledata::LoadLightConfig(const std::filesystem::path& path) {
+const Json::Value& CBasicProfiledata::LoadLightConfig(const std::filesystem::path& path) {
   lightConfig_ = json_.ParseJsonFile(path);
   return lightConfig_;
 }

@@ -67,14 +67,15 @@ class CBasicProfiledata {
 
   // ---- Documents ----
   // Loads the device section of the document at path as the current section
-  // and returns a copy. When the document has none (no file, a malformed
-  // file, no "Device", no such element), the section is taken from the
-  // default profile document, stored into the document and the document is
-  // written back: the first load of a new profile creates its file.
-  Json::Value LoadProfile(const std::filesystem::path& path);
+  // and returns it (copy it to keep it). When the document has none (no
+  // file, a malformed file, no "Device", no such element), the section is
+  // taken from the default profile document, stored into the document and
+  // the document is written back: the first load of a new profile creates
+  // its file.
+  const Json::Value& LoadProfile(const std::filesystem::path& path);
   // The same for the side section: another profile's section, loaded to edit
   // its key list without making it current.
-  Json::Value LoadOtherProfile(const std::filesystem::path& path);
+  const Json::Value& LoadOtherProfile(const std::filesystem::path& path);
 
   // The in-memory sections (null until loaded).
   const Json::Value& GetDeviceSection() const { return section_; }
@@ -106,8 +107,8 @@ class CBasicProfiledata {
 
   // ---- Light configuration and custom effects ----
   // Reads the light configuration document ("vorne_light.config"), keeps it
-  // and returns a copy (null when missing or malformed).
-  Json::Value LoadLightConfig(const std::filesystem::path& path);
+  // and returns it (null when missing or malformed).
+  const Json::Value& LoadLightConfig(const std::filesystem::path& path);
   const Json::Value& GetLightConfig() const { return lightConfig_; }
   // The steps of the selected custom effect: light configuration
   // "LightInfo"[light row][selectItem of the last LightSetting]."Guid" names
