@@ -6,9 +6,18 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <cstring>
+#include <iostream>
+
+#include "device_link/hid_listing.h"
 #include "platform/sys/paths.h"
 
 int main(int argc, char** argv) {
+  // Diagnostic: list the HID collections present and exit, without a window.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--list-hid") == 0) return devlink::WriteHidListing(std::cout) < 0 ? 1 : 0;
+  }
+
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("TALVO QM640"));
 
