@@ -39,7 +39,9 @@ void SetWriteFailureAfterBytesForTesting(long long bytes) { g_failAfter = bytes;
 
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data) {
   const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-  std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+  std::string hidden = ".";
+  hidden.append(path.filename().string()).append(".XXXXXX");
+  std::string tmpl = (dir / hidden).string();
   int fd = ::mkstemp(tmpl.data());
   if (fd < 0) return false;
   bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
