@@ -41,6 +41,7 @@ Json::Value CBasicProfiledata::LoadSectionWithDefault(const std::filesystem::pat
     // The document is thrown away: take the section out instead of copying it.
     return std::move(document["Device"][index]);
   }
+  if (document.isNull()) json_.SetAsideDamagedFile(path);
   const Json::Value defaults = json_.ParseJsonFile(defaultProfilePath_);
   Json::Value section = JsonElement(JsonMember(defaults, "Device"), index);
   EnsureElement(EnsureMember(document, "Device"), index) = section;
@@ -63,6 +64,7 @@ bool CBasicProfiledata::SaveProfile() { return SaveDeviceSection(section_, profi
 bool CBasicProfiledata::SaveDeviceSection(const Json::Value& section, const std::filesystem::path& path) {
   if (path.empty()) return false;
   Json::Value document = json_.ParseJsonFile(path);
+  if (document.isNull()) json_.SetAsideDamagedFile(path);
   EnsureElement(EnsureMember(document, "Device"), static_cast<Json::ArrayIndex>(deviceIndex_)) = section;
   return json_.WriteJsonFile(document, path);
 }

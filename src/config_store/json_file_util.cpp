@@ -59,6 +59,21 @@ Json::Value JsonFileUtil::ParseJsonFile(const std::filesystem::path& path) const
   return ParseJsonText(text);
 }
 
+bool JsonFileUtil::SetAsideDamagedFile(const std::filesystem::path& path) const {
+  const std::string text = readjsonFile(path);
+  if (text.empty() || !ParseJsonText(text).isNull()) return false;
+  std::filesystem::path aside = path;
+  aside += ".damaged-" + MakeTimestampName();
+  std::error_code ec;
+  std::filesystem::rename(path, aside, ec);
+  if (ec) {
+    sys::DebugOutF("could not set aside damaged file %s: %s", path.c_str(), ec.message().c_str());
+    return false;
+  }
+  sys::DebugOutF("damaged file kept as %s", aside.c_str());
+  return true;
+}
+
 std::string JsonFileUtil::StyledText(const Json::Value& value) {
   Json::StyledWriter writer;
   const std::string styled = writer.write(value) + "\n";

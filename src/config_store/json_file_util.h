@@ -36,6 +36,13 @@ class JsonFileUtil {
   // be written; the previous file is then unchanged.
   bool WriteJsonFile(const Json::Value& value, const std::filesystem::path& path) const;
 
+  // A file that holds text but does not parse would be replaced by defaults
+  // on the next load or save. Before that happens it is moved aside as
+  // "<name>.damaged-<timestamp>" so the user's data can still be recovered.
+  // True when a damaged file was moved; false when the file is missing,
+  // empty, parses, or could not be moved.
+  bool SetAsideDamagedFile(const std::filesystem::path& path) const;
+
   // The exact bytes WriteJsonFile puts in a file.
   static std::string StyledText(const Json::Value& value);
 

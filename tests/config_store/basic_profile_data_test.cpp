@@ -154,6 +154,28 @@ TEST_F(ProfileFiles, ASaveThatFailsHalfWayLeavesThePreviousDocument) {
   EXPECT_EQ(ReadJson(profile)["Device"][0]["LightInfo"]["Red"], 99);
 }
 
+TEST_F(ProfileFiles, ADamagedProfileIsKeptAsideBeforeTheDefaultReplacesIt) {
+  const std::string damaged = "{\"profilename\": \"mine\", \"Device\": [ {\"LightInfo\": ";  // cut short
+  for (bool viaSave : {false, true}) {
+    SCOPED_TRACE(viaSave ? "save" : "load");
+    WriteText(profile, damaged);
+    data.SetProfilePath(profile);
+    if (viaSave) {
+      ASSERT_TRUE(data.SaveProfile());
+    } else {
+      data.LoadProfile(profile);
+    }
+    std::vector<fs::path> aside;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      if (e.path().filename().string().find(".damaged-") != std::string::npos) aside.push_back(e.path());
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadText(aside[0]), damaged);
+    EXPECT_FALSE(ReadJson(profile).isNull()) << "the profile itself is usable again";
+    fs::remove(aside[0]);
+  }
+}
+
 TEST_F(ProfileFiles, WriteDocumentWritesTheWholeDocumentWithoutMerging) {
   WriteText(profile, R"({"profilename": "old", "Device": [{}]})");
   ASSERT_TRUE(data.WriteDocument(Parse(R"({"a": 1})"), profile));
