@@ -15,13 +15,13 @@
 #include <span>
 #include <string_view>
 
+#include "device_link/command_frame.h"
+
 namespace devlink {
 
-inline constexpr uint8_t kCommandReportId = 4;
 inline constexpr uint8_t kEventReportId = 3;
 inline constexpr uint8_t kHeadsetVolumeReportId = 1;
 inline constexpr uint8_t kHeadsetLightReportId = 0xFF;
-inline constexpr size_t kFrameSize = 64;             // command report with its ID byte
 inline constexpr size_t kEventReportSize = 3;        // ID byte + one 16-bit usage
 inline constexpr size_t kHeadsetLightReportSize = 17;
 
