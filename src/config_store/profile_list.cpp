@@ -126,6 +126,8 @@ int ProfileList::Load() {
   fs::create_directories(folder_, ec);
 
   Json::Value list = json_.ParseJsonFile(GetListPath());
+  // A list that does not parse is about to be replaced: keep it for the user.
+  if (list.isNull()) json_.SetAsideDamagedFile(GetListPath());
   if (!list.isObject()) list = Json::Value(Json::objectValue);
 
   // Keep the usable entries; remember where the selected one ends up.
@@ -184,6 +186,7 @@ Json::Value ProfileList::ReadListForChange() const {
     return list;
   }
   sys::DebugOut("ProfileList: the list file does not match the profiles shown; using the list as last saved");
+  if (list.isNull()) json_.SetAsideDamagedFile(GetListPath());
   Json::Value fallback = editList_;
   if (!fallback.isObject()) fallback = Json::Value(Json::objectValue);
   // Never longer or shorter than the names, so that indexes keep their meaning.
@@ -300,6 +303,7 @@ RenameResult ProfileList::Rename(int selected, std::wstring_view name) {
   if (const std::optional<std::string> id = IdAt(list, selected)) {
     const fs::path documentPath = *DocumentPath(*id);
     Json::Value document = json_.ParseJsonFile(documentPath);
+    if (document.isNull()) json_.SetAsideDamagedFile(documentPath);
     StampDocument(document, utf8Name, *id);
     json_.WriteJsonFile(document, documentPath);
   }

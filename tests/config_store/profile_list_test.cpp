@@ -477,6 +477,28 @@ TEST_F(ProfileListFiles, IdentifiersThatAreNotFileNamesAreDroppedAndNeverUsed) {
   EXPECT_EQ(FileIds(), (std::vector<std::string>{"id6"}));
 }
 
+TEST_F(ProfileListFiles, DamagedFilesAreKeptAsideBeforeTheyAreReplaced) {
+  const auto asideFiles = [this](const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(prefix + ".damaged-", 0) == 0) out.push_back(ReadText(entry.path()));
+    }
+    return out;
+  };
+  WriteText(ListPath(), "{\"profilelist\": [ {\"profilename\": \"mine\", ");
+  EXPECT_EQ(list.Load(), 0);
+  EXPECT_EQ(list.GetNames(), std::vector<std::wstring>{L"profile1"});
+  EXPECT_EQ(asideFiles("ProfileList.ini"),
+            std::vector<std::string>{"{\"profilelist\": [ {\"profilename\": \"mine\", "});
+
+  const std::string id = FileIds()[0];
+  WriteText(Doc(id), "{ broken");
+  EXPECT_EQ(list.Rename(0, L"renamed"), kRenameDone);
+  EXPECT_EQ(asideFiles(id + ".Json"), std::vector<std::string>{"{ broken"});
+  EXPECT_EQ(ReadJson(Doc(id))["profilename"], "renamed");
+}
+
 TEST_F(ProfileListFiles, SelectWritesTheSelectionAndMakesTheProfileCurrent) {
   Start({L"a", L"b", L"c"});
   ASSERT_TRUE(list.Select(2));
