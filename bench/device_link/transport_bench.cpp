@@ -23,13 +23,14 @@ thread_local bool tCounting = false;
 std::atomic<uint64_t> gAllocations{0};
 }  // namespace
 
-void* operator new(std::size_t n) {
+// Out of line, so that the compiler does not pair an inlined free() with new.
+__attribute__((noinline)) void* operator new(std::size_t n) {
   if (tCounting) gAllocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

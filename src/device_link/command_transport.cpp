@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "platform/sys/debug_output.h"
 
@@ -22,8 +23,14 @@ const char* TransportResultName(int result) {
 
 CCommandTransport::CCommandTransport(const LinkTimeouts& timeouts) : timeouts_(timeouts) {}
 
-// The links close themselves (aborting pending I/O) when destroyed.
-CCommandTransport::~CCommandTransport() = default;
+CCommandTransport::~CCommandTransport() {
+  // Wake any exchange still waiting on a link and let it leave before the
+  // locks and links go away.
+  open_.store(0);
+  cableLink_.Close();
+  receiverLink_.Close();
+  while (busy_.load() != 0) std::this_thread::yield();
+}
 
 void CCommandTransport::SetLinkMode(int mode) {
   const bool receiver = mode == LINK_RECEIVER;

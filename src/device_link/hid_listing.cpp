@@ -25,15 +25,14 @@ int WriteHidListing(std::ostream& out) {
     return 0;
   }
   out << "VID  PID  MI  COL PAGE USAGE  IN OUT FEAT  SUPPORTED\n";
-  char line[256];
+  char line[320];
   for (const hid::CollectionInfo& c : cols) {
     const auto& a = c.iface.attributes;
-    char mi[8] = "--";
-    if (c.iface.interfaceNumber >= 0) std::snprintf(mi, sizeof mi, "%02x", c.iface.interfaceNumber);
+    char mi[16] = "--";
+    if (c.iface.interfaceNumber >= 0) std::snprintf(mi, sizeof mi, "%02x", c.iface.interfaceNumber & 0xFF);
     if (!c.parsed) {
-      std::snprintf(line, sizeof line, "%04x %04x %-3s %3s  descriptor refused: %s\n", a.vendorId, a.productId, mi,
-                    "--", c.parseError.c_str());
-      out << line << "     " << c.path << "\n";
+      std::snprintf(line, sizeof line, "%04x %04x %-3s %3s  descriptor refused: ", a.vendorId, a.productId, mi, "--");
+      out << line << c.parseError << "\n     " << c.path << "\n";
       continue;
     }
     const int row = MatchRow(a.vendorId, a.productId, static_cast<uint16_t>(c.iface.interfaceNumber < 0 ? 0 : c.iface.interfaceNumber),

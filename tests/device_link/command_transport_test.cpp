@@ -140,8 +140,11 @@ TEST_F(Transport, MismatchedReplyIsFollowedByExactlyOneMoreRead) {
   EXPECT_EQ(t_->Exchange(request, 64, reply, 64, &got), RESULT_OK);
   EXPECT_EQ(reply[3], 0x07);
   EXPECT_EQ(reply[8], 0x02);
-  // The single-frame commands then judge the status of what arrived.
-  EXPECT_EQ(HostLighting(*t_), RESULT_OK);  // consumes the queued 1C, then its own reply stays unasked
+  // The single-frame commands then judge the status of what arrived: the
+  // third report (1C) is still queued and answers the next 1C request, whose
+  // own reply then waits as an unasked report.
+  cable_->SetScript(nullptr);
+  EXPECT_EQ(HostLighting(*t_), RESULT_OK);
   cable_->SetScript([](const Frame& req, int) { return std::vector<Frame>{ScriptedDevice::Reply(req, 0xFF)}; });
   EXPECT_EQ(ConfigBegin(*t_), RESULT_STATUS_FF);
 }

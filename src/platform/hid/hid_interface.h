@@ -73,6 +73,8 @@ class CHidInterface {
   // Overlapped is kept for callers' sake; every wait here has a time-out.
   bool Open(std::string_view path, bool read, bool write, bool overlapped, bool exclusive);
   bool Reopen();
+  // Reloads the capabilities of the open interface (Open does this already);
+  // not while a Read is pending.
   bool LoadCapabilities();
   void Close();
   bool IsOpen() const;

@@ -84,6 +84,22 @@ TEST_F(VirtualDevices, EnumerationListsEveryCollectionInNameOrder) {
   EXPECT_EQ(e.NextPath(), nullptr);
 }
 
+TEST_F(VirtualDevices, ManyInterfacesAreAllListedOncePerPass) {
+  std::vector<std::unique_ptr<VirtualDeviceServer>> devices;
+  for (int i = 0; i < 6; ++i) devices.push_back(Serve("dev" + std::to_string(i), Vendor(static_cast<uint16_t>(0x1000 + i))));
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<std::string> paths;
+    ASSERT_TRUE(EnumerateDevicePaths(&paths));
+    ASSERT_EQ(paths.size(), 12u);
+    for (int i = 0; i < 6; ++i) {
+      for (int col = 1; col <= 2; ++col) {
+        EXPECT_EQ(ParseProductId(paths[i * 2 + col - 1]), 0x1000 + i);
+        EXPECT_EQ(ParseCollection(paths[i * 2 + col - 1]), col);
+      }
+    }
+  }
+}
+
 TEST_F(VirtualDevices, TwoCollectionsOfOneDeviceEachGetTheirReports) {
   auto dev = Serve("mouse", Vendor(0x222E));
   const std::string loc = (dir_ / "mouse.hid").string();
