@@ -65,13 +65,14 @@ std::string DescribeFrame(const FrameRecord& f, bool hex) {
   std::string line = Format("%8llu ms  %-18s ", static_cast<unsigned long long>(f.timeMs), f.identity.c_str());
   switch (f.type) {
     case FrameRecord::Type::Command:
-      if (f.request.size() > kPosStatus) {
-        line += Format("%-17s len %2u off 0x%04x", CommandName(f.request[kPosCommand]).c_str(), f.request[kPosLength],
+      if (f.request.size() > kFrameStatus) {
+        line += Format("%-17s len %2u off 0x%04x", CommandName(f.request[kFrameCommand]).c_str(), f.request[kFrameLength],
                        FrameOffset(f.request.data()));
       }
-      if (f.reply.size() > kPosStatus) {
-        line += Format("  -> %s%02x status %02x", f.reply[kPosCommand] != f.request[kPosCommand] ? "cmd " : "",
-                       f.reply[kPosCommand], f.reply[kPosStatus]);
+      if (f.reply.size() > kFrameStatus) {
+        if (f.reply[kFrameCommand] != f.request[kFrameCommand]) line += Format("  -> cmd %02x", f.reply[kFrameCommand]);
+        else line += "  ->";
+        line += Format(" status %02x", f.reply[kFrameStatus]);
       } else if (!f.reply.empty()) {
         line += Format("  -> %zu bytes", f.reply.size());
       } else {
@@ -208,7 +209,7 @@ ControlResult ArmFault(Simulator& sim, const std::vector<std::string_view>& w) {
     else if (name == "delay") f.delayMs = static_cast<uint32_t>(n);
     else if (name == "reply" && n <= 0xFF) f.replyCommand = static_cast<int>(n);
     else if (name == "count" && n >= 1) f.replies = static_cast<uint32_t>(n);
-    else if (name == "length" && n <= kFrameBytes) f.replyLength = static_cast<size_t>(n);
+    else if (name == "length" && n <= kFrameSize) f.replyLength = static_cast<size_t>(n);
     else return Fail("bad option: " + std::string(w[i]));
   }
   d->InjectFault(f);
@@ -302,6 +303,10 @@ ControlResult RunControlCommand(Simulator& sim, std::string_view line) {
     return Done(std::string(w[1]) + " plugged");
   }
 
+  static constexpr std::string_view kDeviceCommands[] = {"clear",  "battery", "charging",     "sleep", "wake",
+                                                        "button", "event",   "faults", "clear-faults", "reset"};
+  if (std::find(std::begin(kDeviceCommands), std::end(kDeviceCommands), cmd) == std::end(kDeviceCommands))
+    return Fail("unknown command " + std::string(cmd) + " (try help)");
   SimDevice* d = device(1);
   if (!d) return noDevice(1);
   const std::string name(d->Name());

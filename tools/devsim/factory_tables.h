@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "device_link/command_set.h"
 #include "firmware_config.h"
 
 namespace devsim {
@@ -33,14 +34,16 @@ std::span<const KeyCode, kKeyboardLayoutSize> KeyboardLayoutCodes();
 // The functions a device's key table holds, in key order, each once.
 std::vector<KeyCode> FactoryKeyFunctions(DeviceKind kind);
 
-inline constexpr size_t kInfoBlockSize = 34;
+// Information block: the fields the host reads are the program's own
+// (device_link/command_set.h); the others are the emulator's.
+using devlink::kInfoBlockSize;
+using devlink::kInfoDpiStep;
+using devlink::kInfoKeySlots;
+using devlink::kInfoMacroUnits;
+inline constexpr size_t kInfoSensor = devlink::kInfoSensorCode;  // 9..10 LE
+inline constexpr size_t kInfoDpiMin = devlink::kInfoLowestDpi;   // 14..15 LE
 inline constexpr size_t kInfoVersion = 0;    // 0..1 firmware version, LE (not read by the host)
 inline constexpr size_t kInfoKind = 2;       // 1 keyboard, 2 mouse, 3 pad, 7 headset (not read by the host)
-inline constexpr size_t kInfoKeySlots = 5;
-inline constexpr size_t kInfoMacroUnits = 6;
-inline constexpr size_t kInfoSensor = 9;     // 9..10 LE
-inline constexpr size_t kInfoDpiStep = 11;
-inline constexpr size_t kInfoDpiMin = 14;    // 14..15 LE
 inline constexpr size_t kInfoProfiles = 16;  // not read by the host
 
 std::array<uint8_t, kInfoBlockSize> BuildInfoBlock(const FirmwareConfig& config);

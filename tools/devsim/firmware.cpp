@@ -13,7 +13,7 @@ constexpr HeadsetRegister kHeadsetOrder[kHeadsetRegisterCount] = {
     {0x44, 0xAB}, {0x44, 0xAE}, {0x22, 0xAC}, {0x22, 0xAF}, {0x44, 0xAC}, {0x44, 0xAF},
 };
 
-constexpr size_t kColorBankStride = 512;   // bank × 512 + position in the frame offset
+constexpr size_t kColorBankStride = devlink::kColorBankSize;  // bank × 512 + position in the frame offset
 constexpr size_t kPadWriteWindow = 64;     // pad and headset: block p written at p × 64
 constexpr size_t kMacroUnitBytes = 128;
 
@@ -72,29 +72,29 @@ void Firmware::FactoryReset() {
   hostLighting_ = false;
 }
 
-std::array<uint8_t, kFrameBytes> Firmware::HandleCommand(std::span<const uint8_t> request, Link link) {
-  std::array<uint8_t, kFrameBytes> req{};
-  std::memcpy(req.data(), request.data(), std::min(request.size(), kFrameBytes));
-  std::array<uint8_t, kFrameBytes> reply{};
-  reply[kPosReportId] = devlink::kCommandReportId;
-  std::memcpy(reply.data() + kPosCommand, req.data() + kPosCommand, kPosStatus - kPosCommand);
-  const uint8_t command = req[kPosCommand];
-  const uint16_t sent = static_cast<uint16_t>(req[kPosChecksumLow] | (req[kPosChecksumHigh] << 8));
+std::array<uint8_t, kFrameSize> Firmware::HandleCommand(std::span<const uint8_t> request, Link link) {
+  std::array<uint8_t, kFrameSize> req{};
+  std::memcpy(req.data(), request.data(), std::min(request.size(), kFrameSize));
+  std::array<uint8_t, kFrameSize> reply{};
+  reply[kFrameReportId] = devlink::kCommandReportId;
+  std::memcpy(reply.data() + kFrameCommand, req.data() + kFrameCommand, kFrameStatus - kFrameCommand);
+  const uint8_t command = req[kFrameCommand];
+  const uint16_t sent = static_cast<uint16_t>(req[kFrameChecksumLo] | (req[kFrameChecksumHi] << 8));
   uint8_t status;
-  if (command != kCmdResetDefaults && sent != FrameChecksum(req.data())) {
+  if (command != devlink::CMD_RESET_DEFAULTS && sent != FrameChecksum(req.data())) {
     status = kStatusBadChecksum;
   } else {
-    status = Handle(command, req[kPosLength], FrameOffset(req.data()), req.data() + kPosData, link,
-                    reply.data() + kPosData);
+    status = Handle(command, req[kFrameLength], FrameOffset(req.data()), req.data() + kFramePayload, link,
+                    reply.data() + kFramePayload);
   }
-  reply[kPosStatus] = status;
-  StampChecksum(reply.data());
+  reply[kFrameStatus] = status;
+  SetFrameChecksum(reply.data());
   return reply;
 }
 
 uint8_t Firmware::Handle(uint8_t command, size_t length, size_t offset, const uint8_t* payload, Link link,
                          uint8_t* data) {
-  const bool chunkOk = length <= kMaxChunk;
+  const bool chunkOk = length <= kMaxPayload;
   auto read = [&](const std::vector<uint8_t>& from, size_t at) {
     std::memcpy(data, from.data() + at, length);
     return kStatusOk;
@@ -111,38 +111,38 @@ uint8_t Firmware::Handle(uint8_t command, size_t length, size_t offset, const ui
   };
   size_t at = 0;
   switch (command) {
-    case kCmdConfigBegin:
+    case devlink::CMD_CONFIG_BEGIN:
       configOpen_ = true;
       ++configBrackets_;
       return kStatusOk;
-    case kCmdConfigEnd:
+    case devlink::CMD_CONFIG_END:
       configOpen_ = false;
       return kStatusOk;
-    case kCmdReadInfo:
+    case devlink::CMD_READ_INFO:
       return plain(info_, false);
-    case kCmdReadMemory:
+    case devlink::CMD_READ_MEMORY:
       if (!chunkOk || !MemoryReadAddress(offset, length, &at)) return kStatusRefused;
       return read(memory_, at);
-    case kCmdWriteMemory:
+    case devlink::CMD_WRITE_MEMORY:
       if (!chunkOk || !MemoryWriteAddress(offset, length, &at)) return kStatusRefused;
       return write(memory_, at);
-    case kCmdReadKeyTable:
+    case devlink::CMD_READ_KEY_TABLE:
       return plain(keyTable_, false);
-    case kCmdWriteKeyTable:
+    case devlink::CMD_WRITE_KEY_TABLE:
       // Only bank 0 exists; any other bank's offset (512 and up) lies beyond the table.
       return plain(keyTable_, true);
-    case kCmdReadKeyIndex:
+    case devlink::CMD_READ_KEY_INDEX:
       return plain(keyIndex_, false);
-    case kCmdReadColorTable:
-    case kCmdWriteColorTable: {
+    case devlink::CMD_READ_COLOR_TABLE:
+    case devlink::CMD_WRITE_COLOR_TABLE: {
       std::vector<uint8_t>* bank = chunkOk ? ColorBank(offset, length, &at) : nullptr;
       if (!bank) return kStatusRefused;
-      return command == kCmdWriteColorTable ? write(*bank, at) : read(*bank, at);
+      return command == devlink::CMD_WRITE_COLOR_TABLE ? write(*bank, at) : read(*bank, at);
     }
-    case kCmdResetDefaults:
+    case devlink::CMD_RESET_DEFAULTS:
       FactoryReset();
       return kStatusOk;
-    case kCmdLightStream: {
+    case devlink::CMD_LIGHT_STREAM: {
       const uint8_t status = plain(streamInProgress_, true);
       if (status == kStatusOk && offset + length == streamInProgress_.size()) {
         streamLast_ = streamInProgress_;
@@ -150,21 +150,21 @@ uint8_t Firmware::Handle(uint8_t command, size_t length, size_t offset, const ui
       }
       return status;
     }
-    case kCmdWriteMacros:
+    case devlink::CMD_WRITE_MACROS:
       return plain(macros_, true);
-    case kCmdWriteShootData:
+    case devlink::CMD_WRITE_SHOOT_DATA:
       return plain(shoot_, true);
-    case kCmdReadPower: {
-      if (!chunkOk || !InRange(offset, length, kMaxChunk)) return kStatusRefused;
+    case devlink::CMD_READ_POWER: {
+      if (!chunkOk || !InRange(offset, length, kMaxPayload)) return kStatusRefused;
       const auto power = PowerReport(link);
       for (size_t i = 0; i < length; ++i) data[i] = offset + i < power.size() ? power[offset + i] : 0;
       return kStatusOk;
     }
-    case kCmdHostLighting:
+    case devlink::CMD_HOST_LIGHTING:
       if (config_.kind != DeviceKind::Keyboard) return kStatusRefused;
       hostLighting_ = true;
       return kStatusOk;
-    case kCmdLinkStatus:
+    case devlink::CMD_LINK_STATUS:
       // Reaching the firmware means the link works; a sleeping device's
       // receiver answers before this (SimDevice).
       data[0] = kLinkAwake;

@@ -71,7 +71,7 @@ class Firmware {
 
   // Answers one command frame. Requests shorter than 64 bytes count as
   // zero-padded. `link` is the way the frame came (the power report says so).
-  std::array<uint8_t, kFrameBytes> HandleCommand(std::span<const uint8_t> request, Link link);
+  std::array<uint8_t, kFrameSize> HandleCommand(std::span<const uint8_t> request, Link link);
 
   // A headset light-stream report (report ID 0xFF); false when the device
   // does not take it (not a headset, wrong length, unknown target or register).

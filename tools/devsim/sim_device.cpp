@@ -283,7 +283,7 @@ bool SimDevice::TakeFault(const Identity& identity, uint8_t command, Fault* fire
 
 void SimDevice::HandleReport(Identity& identity, hid::VirtualDeviceServer& server, const uint8_t* report,
                              size_t length, sys::Event& exit) {
-  std::array<uint8_t, kFrameBytes> reply{};
+  std::array<uint8_t, kFrameSize> reply{};
   size_t replyLength = 0;
   uint32_t copies = 0;
   uint32_t delayMs = 0;
@@ -308,12 +308,12 @@ void SimDevice::HandleReport(Identity& identity, hid::VirtualDeviceServer& serve
     }
     ++commandFrames_;
     frameArrived_.notify_all();
-    std::array<uint8_t, kFrameBytes> request{};
-    std::memcpy(request.data(), report, std::min(length, kFrameBytes));
-    const uint8_t command = request[kPosCommand];
+    std::array<uint8_t, kFrameSize> request{};
+    std::memcpy(request.data(), report, std::min(length, kFrameSize));
+    const uint8_t command = request[kFrameCommand];
     Fault fault;
     const bool faulted = TakeFault(identity, command, &fault);
-    replyLength = kFrameBytes;
+    replyLength = kFrameSize;
     copies = 1;
     if (faulted) {
       rec.note = "fault: " + DescribeFault(fault);
@@ -327,10 +327,10 @@ void SimDevice::HandleReport(Identity& identity, hid::VirtualDeviceServer& serve
           break;
         case FaultKind::StatusFE:
         case FaultKind::StatusFF:
-          reply[kPosReportId] = devlink::kCommandReportId;
-          std::memcpy(reply.data() + kPosCommand, request.data() + kPosCommand, kPosStatus - kPosCommand);
-          reply[kPosStatus] = fault.kind == FaultKind::StatusFE ? 0xFE : 0xFF;
-          StampChecksum(reply.data());
+          reply[kFrameReportId] = devlink::kCommandReportId;
+          std::memcpy(reply.data() + kFrameCommand, request.data() + kFrameCommand, kFrameStatus - kFrameCommand);
+          reply[kFrameStatus] = fault.kind == FaultKind::StatusFE ? 0xFE : 0xFF;
+          SetFrameChecksum(reply.data());
           break;
         case FaultKind::LateReply:
           reply = firmware_.HandleCommand(request, identity.link);
@@ -338,26 +338,26 @@ void SimDevice::HandleReport(Identity& identity, hid::VirtualDeviceServer& serve
           break;
         case FaultKind::WrongCommand:
           reply = firmware_.HandleCommand(request, identity.link);
-          reply[kPosCommand] = static_cast<uint8_t>(fault.replyCommand >= 0 ? fault.replyCommand : command ^ 0x80);
-          StampChecksum(reply.data());
+          reply[kFrameCommand] = static_cast<uint8_t>(fault.replyCommand >= 0 ? fault.replyCommand : command ^ 0x80);
+          SetFrameChecksum(reply.data());
           copies = fault.replies;
           break;
         case FaultKind::ShortReply:
           reply = firmware_.HandleCommand(request, identity.link);
-          replyLength = std::min(fault.replyLength, kFrameBytes);
+          replyLength = std::min(fault.replyLength, kFrameSize);
           break;
       }
     } else if (identity.link == Link::Receiver && asleep_) {
       // The receiver answers for its sleeping device.
-      reply[kPosReportId] = devlink::kCommandReportId;
-      reply[kPosCommand] = kReceiverUnreachable;
-      std::memcpy(reply.data() + kPosLength, request.data() + kPosLength, kPosStatus - kPosLength);
-      StampChecksum(reply.data());
+      reply[kFrameReportId] = devlink::kCommandReportId;
+      reply[kFrameCommand] = kReplyUnreachable;
+      std::memcpy(reply.data() + kFrameLength, request.data() + kFrameLength, kFrameStatus - kFrameLength);
+      SetFrameChecksum(reply.data());
       rec.note = "asleep: answered by the receiver";
     } else {
       reply = firmware_.HandleCommand(request, identity.link);
-      if (reply[kPosStatus] == kStatusBadChecksum) rec.note = "bad checksum";
-      else if (reply[kPosStatus] == kStatusRefused) rec.note = "refused";
+      if (reply[kFrameStatus] == kStatusBadChecksum) rec.note = "bad checksum";
+      else if (reply[kFrameStatus] == kStatusRefused) rec.note = "refused";
     }
     if (copies > 0) {
       rec.reply.assign(reply.begin(), reply.begin() + static_cast<std::ptrdiff_t>(replyLength));
