@@ -1,0 +1,122 @@
+#pragma once
+// Helpers of the window-library tests: a window built from layout text, a
+// notification recorder and waiting for Qt.
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+#include <ostream>
+#include <vector>
+
+#include "platform/dui/control.h"
+#include "platform/dui/paint_manager.h"
+#include "platform/dui/window.h"
+#include "test_env.h"
+
+inline void PrintTo(const QRect& r, std::ostream* os) {
+  *os << "QRect(" << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << ")";
+}
+inline void PrintTo(const QSize& s, std::ostream* os) { *os << "QSize(" << s.width() << "x" << s.height() << ")"; }
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace talvo::test {
+
+// Every notification a paint manager delivers, in order.
+struct NotifyRecorder : dui::INotifyUI {
+  std::vector<dui::TNotifyUI> msgs;
+  void Notify(dui::TNotifyUI& msg) override { msgs.push_back(msg); }
+  int Count(const QString& type) const {
+    int n = 0;
+    for (const auto& m : msgs) n += m.sType == type ? 1 : 0;
+    return n;
+  }
+  int Count(const QString& type, const QString& sender) const {
+    int n = 0;
+    for (const auto& m : msgs) n += (m.sType == type && m.pSender && m.pSender->GetName() == sender) ? 1 : 0;
+    return n;
+  }
+  const dui::TNotifyUI* Last(const QString& type) const {
+    for (auto it = msgs.rbegin(); it != msgs.rend(); ++it) {
+      if (it->sType == type) return &*it;
+    }
+    return nullptr;
+  }
+  // Types in order, leaving out focus and window notifications.
+  QStringList Types() const {
+    static const QStringList skipped = {"setfocus", "killfocus", "windowinit", "windowsize"};
+    QStringList out;
+    for (const auto& m : msgs) {
+      if (!skipped.contains(m.sType)) out << m.sType;
+    }
+    return out;
+  }
+  void Clear() { msgs.clear(); }
+};
+
+// A window built from layout text (or a file under the resource path).
+class TestWindow : public dui::WindowImplBase {
+ public:
+  explicit TestWindow(QString skin) : skin_(std::move(skin)) {}
+  std::function<dui::CControlUI*(const QString&)> createControl;
+  std::function<dui::LRESULT(dui::UINT, dui::WPARAM, dui::LPARAM, bool&)> onMessage;
+  NotifyRecorder recorder;
+  int finalMessages = 0;
+
+  void Notify(dui::TNotifyUI& msg) override {
+    recorder.Notify(msg);
+    WindowImplBase::Notify(msg);
+  }
+  dui::CControlUI* CreateControl(const QString& name) override { return createControl ? createControl(name) : nullptr; }
+  template <typename T = dui::CControlUI>
+  T* Find(const QString& name) {
+    return dynamic_cast<T*>(m_pm.FindControl(name));
+  }
+  dui::CPaintManagerUI& pm() { return m_pm; }
+
+  // Creates (at the layout's size unless one is given), shows and waits
+  // until the window is on screen.
+  void Open(int cx = 0, int cy = 0) {
+    Create(nullptr, QStringLiteral("test"), dui::WS_POPUP, 0, 0, 0, 400, 300);
+    if (cx > 0 && cy > 0) ResizeClient(cx, cy);
+    ShowWindow(true);
+    QVERIFY(QTest::qWaitForWindowExposed(GetWidget()));
+    Settle();
+  }
+  static void Settle() {
+    for (int i = 0; i < 5; ++i) {
+      QCoreApplication::processEvents();
+      dui::CPaintManagerUI::FlushLayout();
+    }
+  }
+
+ protected:
+  QString GetSkinFile() override { return skin_; }
+  QString GetWindowClassName() const override { return QStringLiteral("TestWindow"); }
+  dui::LRESULT HandleCustomMessage(dui::UINT m, dui::WPARAM w, dui::LPARAM l, bool& handled) override {
+    if (onMessage) return onMessage(m, w, l, handled);
+    handled = false;
+    return 0;
+  }
+  void OnFinalMessage(dui::HWND) override { ++finalMessages; }
+
+ private:
+  QString skin_;
+};
+
+inline QString FixtureDir() {
+  return QString::fromStdString((TestSourceDir() / "platform" / "dui" / "fixtures").string());
+}
+
+inline QString SkinDir() {
+  const char* data = std::getenv("TALVO_DATA_DIR");
+  return QString::fromLocal8Bit(data ? data : ".") + QStringLiteral("/skin");
+}
+
+// Runs the event loop until pred holds or the time is up.
+inline bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 2000) {
+  return QTest::qWaitFor(pred, timeoutMs);
+}
+
+}  // namespace talvo::test
