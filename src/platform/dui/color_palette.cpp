@@ -10,7 +10,8 @@
 namespace dui {
 namespace {
 constexpr uint32_t kDragNotifyIntervalMs = 50;
-}
+constexpr int kMarkerRadius = 6;
+}  // namespace
 
 CColorPaletteUI::CColorPaletteUI() {
   ApplyFocusPolicy();
@@ -71,16 +72,19 @@ bool CColorPaletteUI::SetAttribute(const QString& name, const QString& value) {
   return CControlUI::SetAttribute(name, value);
 }
 
+// Both areas keep the markers' radius free on every side, so a marker at
+// an end stays whole.
 QRect CColorPaletteUI::BarRect() const {
+  const int m = Scale(kMarkerRadius);
   const int bar = Scale(barHeight_);
-  return QRect(0, height() - bar, width(), bar);
+  return QRect(m, height() - bar - std::max(0, m - bar / 2), std::max(0, width() - 2 * m), bar);
 }
 
 QRect CColorPaletteUI::PalletRect() const {
-  const int gap = Scale(8);
-  const int h = palletHeight_ > 0 ? std::min(Scale(palletHeight_), height() - Scale(barHeight_) - gap)
-                                  : height() - Scale(barHeight_) - gap;
-  return QRect(0, 0, width(), std::max(0, h));
+  const int m = Scale(kMarkerRadius);
+  const int bottom = BarRect().top() - Scale(8);
+  const int h = palletHeight_ > 0 ? std::min(Scale(palletHeight_), bottom - m) : bottom - m;
+  return QRect(m, m, std::max(0, width() - 2 * m), std::max(0, h));
 }
 
 void CColorPaletteUI::PickAt(QPoint pt, bool fromPress) {
@@ -88,8 +92,11 @@ void CColorPaletteUI::PickAt(QPoint pt, bool fromPress) {
   const QRect bar = BarRect();
   if (fromPress) {
     if (pallet.contains(pt)) drag_ = Drag::Pallet;
-    else if (bar.adjusted(0, -Scale(4), 0, 0).contains(pt)) drag_ = Drag::Bar;
+    else if (bar.adjusted(-Scale(kMarkerRadius), -Scale(4), Scale(kMarkerRadius), Scale(4)).contains(pt)) drag_ = Drag::Bar;
     else drag_ = Drag::None;
+  }
+  if (drag_ == Drag::None && fromPress && pallet.adjusted(-Scale(kMarkerRadius), -Scale(kMarkerRadius), Scale(kMarkerRadius), 0).contains(pt)) {
+    drag_ = Drag::Pallet;  // the margin round the area picks its edge
   }
   if (drag_ == Drag::Pallet && pallet.width() > 1 && pallet.height() > 1) {
     hue_ = std::clamp(static_cast<int>(359.0 * (pt.x() - pallet.left()) / (pallet.width() - 1)), 0, 359);
@@ -165,7 +172,7 @@ void CColorPaletteUI::PaintStatusImage(QPainter& painter, const QRect&) {
     painter.restore();
   }
   // Markers: a ring on the area and on the bar.
-  const int r = Scale(6);
+  const int r = Scale(kMarkerRadius);
   const QPoint onPallet(pallet.left() + qRound(hue_ / 359.0 * (pallet.width() - 1)),
                         pallet.top() + qRound((1.0 - sat_) * (pallet.height() - 1)));
   const QPoint onBar(bar.left() + qRound(val_ * (bar.width() - 1)), bar.center().y());

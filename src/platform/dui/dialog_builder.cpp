@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <memory>
+
 #include "platform/dui/combo.h"
 #include "platform/dui/container.h"
 #include "platform/dui/control.h"
@@ -181,8 +183,19 @@ bool CDialogBuilder::ApplyResourceElement(const XmlNode& node, Context& ctx, boo
   for (const auto& [name, value] : node.attributes) {
     if (name != QLatin1String("name") && name != QLatin1String("shared")) list.emplace_back(name, value);
   }
+  for (const auto& [name, value] : list) {
+    if (name.endsWith(QLatin1String("image"))) CheckImage(node, ctx, name, value);
+  }
   if (node.name == QLatin1String("Default")) {
-    if (!CControlFactory::GetInstance()->IsRegistered(key) && !ctx.callback) {
+    // A default list for a standard class is tried on a control of it, so
+    // a misspelt attribute shows here and not on every control later.
+    if (std::unique_ptr<CControlUI> probe{CControlFactory::GetInstance()->CreateControl(key)}) {
+      for (const auto& [name, value] : list) {
+        if (name != QLatin1String("style") && !probe->SetAttribute(name, value)) {
+          Issue(ctx, node.line, QStringLiteral("attribute %1=\"%2\" is not understood by <%3>").arg(name, value, key));
+        }
+      }
+    } else if (!ctx.callback) {
       Issue(ctx, node.line, QStringLiteral("<Default> for unknown class \"%1\"").arg(key));
     }
     pm->AddDefaultAttributeList(key, list, shared);

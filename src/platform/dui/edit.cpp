@@ -196,6 +196,7 @@ bool CEditUI::eventFilter(QObject* watched, QEvent* e) {
 
 CRichEditUI::CRichEditUI() : edit_(new QPlainTextEdit(this)) {
   edit_->setFrameShape(QFrame::NoFrame);
+  edit_->document()->setDocumentMargin(0);  // the control's text padding is the margin
   edit_->installEventFilter(this);
   edit_->viewport()->setAutoFillBackground(false);
   setFocusProxy(edit_);

@@ -82,9 +82,11 @@ std::vector<LayoutProblem> CLayoutChecker::CheckFile(const QString& path) {
   std::vector<LayoutProblem> out;
   Prepare(out);
   QString error;
-  auto doc = ParseXmlFile(path, &error);
+  qint64 errorLine = 0;
+  auto doc = ParseXmlFile(path, &error, &errorLine);
   if (!doc) {
-    out.push_back(LayoutProblem{path, 0, error, false});
+    const QString prefix = QStringLiteral("%1:%2: ").arg(path).arg(errorLine);
+    out.push_back(LayoutProblem{path, errorLine, error.startsWith(prefix) ? error.mid(prefix.size()) : error, false});
     return out;
   }
   const QString root = doc->root.name;

@@ -19,7 +19,7 @@ QString XmlNode::AttributeOr(const QString& attrName, const QString& fallback) c
 
 namespace {
 
-std::optional<XmlDocument> Parse(QXmlStreamReader& reader, const QString& file, QString* error) {
+std::optional<XmlDocument> Parse(QXmlStreamReader& reader, const QString& file, QString* error, qint64* errorLine) {
   XmlDocument doc;
   doc.file = file;
   std::vector<XmlNode*> stack;
@@ -52,6 +52,7 @@ std::optional<XmlDocument> Parse(QXmlStreamReader& reader, const QString& file, 
     }
   }
   if (reader.hasError() || !haveRoot) {
+    if (errorLine) *errorLine = reader.lineNumber();
     if (error) {
       const QString where = file.isEmpty() ? QStringLiteral("<text>") : file;
       const QString what = reader.hasError() ? reader.errorString() : QStringLiteral("no root element");
@@ -64,19 +65,20 @@ std::optional<XmlDocument> Parse(QXmlStreamReader& reader, const QString& file, 
 
 }  // namespace
 
-std::optional<XmlDocument> ParseXmlFile(const QString& path, QString* error) {
+std::optional<XmlDocument> ParseXmlFile(const QString& path, QString* error, qint64* errorLine) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) {
     if (error) *error = QStringLiteral("%1: cannot be read").arg(path);
+    if (errorLine) *errorLine = 0;
     return std::nullopt;
   }
   QXmlStreamReader reader(&f);
-  return Parse(reader, path, error);
+  return Parse(reader, path, error, errorLine);
 }
 
-std::optional<XmlDocument> ParseXmlText(const QString& text, QString* error) {
+std::optional<XmlDocument> ParseXmlText(const QString& text, QString* error, qint64* errorLine) {
   QXmlStreamReader reader(text);
-  return Parse(reader, QString(), error);
+  return Parse(reader, QString(), error, errorLine);
 }
 
 }  // namespace dui

@@ -27,8 +27,9 @@ struct XmlDocument {
   QString file;  // empty for text parsed from memory
 };
 
-// Null with *error set ("file:line: message") when the text is not well formed.
-std::optional<XmlDocument> ParseXmlFile(const QString& path, QString* error);
-std::optional<XmlDocument> ParseXmlText(const QString& text, QString* error);
+// Null with *error set ("file:line: message", and *errorLine the line) when
+// the text is not well formed.
+std::optional<XmlDocument> ParseXmlFile(const QString& path, QString* error, qint64* errorLine = nullptr);
+std::optional<XmlDocument> ParseXmlText(const QString& text, QString* error, qint64* errorLine = nullptr);
 
 }  // namespace dui
