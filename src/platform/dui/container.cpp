@@ -105,7 +105,7 @@ bool CContainerUI::AddAt(CControlUI* control, int index) {
 void CContainerUI::ReparentChild(CControlUI* control, int index) {
   if (control->parentWidget() != this) control->setParent(this);
   LayoutOf(this)->InsertWidget(index, control);
-  control->setVisible(control->IsVisible() || (control->GetParent() == nullptr && !control->isHidden()));
+  control->setVisible(control->IsOwnVisible());
   if (control->IsFloat()) control->raise();
   if (vscroll_) vscroll_->raise();
 }

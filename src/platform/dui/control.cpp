@@ -258,14 +258,15 @@ bool CControlUI::IsVisible() const {
 void CControlUI::SetVisible(bool visible) {
   if (visible == visible_) return;
   visible_ = visible;
-  QWidget::setVisible(visible_ && internVisible_);
+  // A control outside any parent stays hidden: showing it would open a window.
+  if (parentWidget()) QWidget::setVisible(visible_ && internVisible_);
   NeedParentUpdate();
 }
 
 void CControlUI::SetInternVisible(bool visible) {
   if (visible == internVisible_) return;
   internVisible_ = visible;
-  QWidget::setVisible(visible_ && internVisible_);
+  if (parentWidget()) QWidget::setVisible(visible_ && internVisible_);
 }
 
 void CControlUI::SetEnabled(bool enabled) {

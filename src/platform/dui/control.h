@@ -131,6 +131,7 @@ class CControlUI : public QWidget {
 
   // State.
   bool IsVisible() const;  // own flag and every parent's
+  bool IsOwnVisible() const { return visible_ && internVisible_; }  // this control's flags only
   virtual void SetVisible(bool visible = true);
   void SetInternVisible(bool visible);  // used by tab layouts
   bool IsEnabled() const { return enabled_; }

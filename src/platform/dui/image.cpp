@@ -29,6 +29,28 @@ QHash<QString, std::shared_ptr<SourceImage>>& Sources() {
   return cache;
 }
 
+// Descriptions as read, with their file's path: controls draw the same few
+// descriptions on every paint.
+struct ParsedImage {
+  std::optional<ImageDescription> d;
+  QString path;
+};
+
+QHash<QString, ParsedImage>& Parsed() {
+  static QHash<QString, ParsedImage> cache;
+  return cache;
+}
+
+const ParsedImage& Parse(const QString& description) {
+  auto& cache = Parsed();
+  if (auto it = cache.constFind(description); it != cache.constEnd()) return *it;
+  if (cache.size() > 2048) cache.clear();
+  ParsedImage p;
+  p.d = ParseImageDescription(description);
+  if (p.d) p.path = CResourceManager::GetInstance()->GetImagePath(p.d->file);
+  return *cache.insert(description, p);
+}
+
 // Rendered SVGs by path, pixel size and device pixel ratio.
 QHash<QString, QPixmap>& Rendered() {
   static QHash<QString, QPixmap> cache;
@@ -205,9 +227,10 @@ QSize GetImageSize(const QString& fileOrDescription) {
 
 bool DrawImage(QPainter& painter, const QString& description, const QRect& rc, double scale) {
   if (description.isEmpty()) return false;
-  auto d = ParseImageDescription(description);
-  if (!d) return false;
-  const QString path = CResourceManager::GetInstance()->GetImagePath(d->file);
+  const ParsedImage& parsed = Parse(description);
+  if (!parsed.d) return false;
+  const std::optional<ImageDescription>& d = parsed.d;
+  const QString path = parsed.path;
   auto img = LoadSource(path);
   if (!img->ok) return false;
 
@@ -240,6 +263,7 @@ bool DrawImage(QPainter& painter, const QString& description, const QRect& rc, d
 }
 
 void ClearImageCache() {
+  Parsed().clear();
   Sources().clear();
   Rendered().clear();
 }

@@ -82,7 +82,10 @@ QString CPaintManagerUI::GetInstancePath() {
   return Shared().instancePath;
 }
 
+void CPaintManagerUI::SetInstance() { SetInstancePath(QString::fromStdString(sys::DataDir().string())); }
+
 void CPaintManagerUI::SetResourcePath(const QString& path) {
+  ClearImageCache();
   QString p = path;
   p.replace('\\', '/');
   p = QDir::cleanPath(p);
@@ -151,7 +154,7 @@ bool CPaintManagerUI::AttachDialog(CControlUI* root) {
   if (host_) {
     root->setParent(host_);
     root->setGeometry(host_->rect());
-    root->setVisible(root->IsVisible());
+    root->setVisible(root->IsOwnVisible());
   }
   InitControls(root, nullptr);
   root->NeedUpdate();

@@ -44,6 +44,7 @@ class CPaintManagerUI {
   // --- process-wide ---------------------------------------------------------
   // Folder the program's data lives in (with a trailing '/'); by default the
   // data folder (skin/, DefaultData/ and Font/ beside the program).
+  static void SetInstance();  // the data folder (TALVO_DATA_DIR, beside the program, or installed)
   static void SetInstancePath(const QString& path);
   static QString GetInstancePath();
   static void SetResourcePath(const QString& path);

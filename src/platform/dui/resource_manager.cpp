@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "platform/dui/dialog_builder.h"
+#include "platform/dui/image.h"
 #include "platform/dui/paint_manager.h"
 #include "platform/dui/xml.h"
 #include "platform/sys/debug_output.h"
@@ -34,6 +35,7 @@ bool CResourceManager::LoadResource(const QString& file, const QString& /*type*/
     sys::DebugOut(("resources: " + path + ": root element is not <Resources>").toStdString());
     return false;
   }
+  ClearImageCache();  // image ids may name other files now
   for (const XmlNode& n : doc->root.children) {
     const QString id = n.AttributeOr(QStringLiteral("id"));
     const QString p = n.AttributeOr(QStringLiteral("path"));
@@ -49,6 +51,7 @@ bool CResourceManager::LoadResource(const QString& file, const QString& /*type*/
 }
 
 void CResourceManager::Release() {
+  ClearImageCache();
   layouts_.clear();
   images_.clear();
   texts_.clear();

@@ -223,6 +223,8 @@ void CWindowWnd::ShowWindow(bool show, bool takeFocus) {
 
 UINT CWindowWnd::ShowModal() {
   if (!host_ || modalLoop_) return 0;
+  // Modality only takes effect when the window is shown afterwards.
+  if (host_->isVisible()) host_->hide();
   host_->setWindowModality(Qt::ApplicationModal);
   ShowWindow(true, true);
   QEventLoop loop;

@@ -31,46 +31,47 @@ class BuilderTest : public ::testing::Test {
 };
 
 struct PlaceCase {
+  const char* id;
   const char* title;
   const char* layout;
   std::vector<std::pair<const char*, QRect>> expected;  // window coordinates
 };
 
 const PlaceCase kPlaceCases[] = {
-    {"horizontal: fixed, shares, padding and child padding",
+    {"Horizontal", "horizontal: fixed, shares, padding and child padding",
      R"(<Window size="300,100"><HorizontalLayout childpadding="10">
           <Control name="a" width="50"/>
           <Control name="b"/>
           <Control name="c" padding="5,10,5,20"/>
         </HorizontalLayout></Window>)",
      {{"a", QRect(0, 0, 50, 100)}, {"b", QRect(60, 0, 110, 100)}, {"c", QRect(185, 10, 110, 70)}}},
-    {"vertical: inset, fixed height, share of the rest",
+    {"Vertical", "vertical: inset, fixed height, share of the rest",
      R"(<Window size="200,200"><VerticalLayout inset="10,20,10,20">
           <Control name="top" height="40"/>
           <Control name="rest"/>
           <Control name="narrow" height="30" width="50"/>
         </VerticalLayout></Window>)",
      {{"top", QRect(10, 20, 180, 40)}, {"rest", QRect(10, 60, 180, 90)}, {"narrow", QRect(10, 150, 50, 30)}}},
-    {"min and max of shared sizes",
+    {"MinMax", "min and max of shared sizes",
      R"(<Window size="300,50"><HorizontalLayout>
           <Control name="small" maxwidth="40"/>
           <Control name="wide" minwidth="200"/>
           <Control name="other"/>
         </HorizontalLayout></Window>)",
      {{"small", QRect(0, 0, 40, 50)}, {"wide", QRect(40, 0, 200, 50)}, {"other", QRect(240, 0, 60, 50)}}},
-    {"child alignment of fixed children",
+    {"ChildAlign", "child alignment of fixed children",
      R"(<Window size="200,100"><HorizontalLayout childalign="center" childvalign="center">
           <Control name="x" width="40" height="20"/>
           <Control name="y" width="60" height="40"/>
         </HorizontalLayout></Window>)",
      {{"x", QRect(50, 40, 40, 20)}, {"y", QRect(90, 30, 60, 40)}}},
-    {"container: children fill it; floating child at its place",
+    {"ContainerAndFloat", "container: children fill it; floating child at its place",
      R"(<Window size="200,100"><Container inset="5,5,5,5">
           <Control name="fill"/>
           <Control name="float" float="true" pos="10,20,40,30"/>
         </Container></Window>)",
      {{"fill", QRect(5, 5, 190, 90)}, {"float", QRect(10, 20, 30, 10)}}},
-    {"hidden children take no room",
+    {"HiddenChildren", "hidden children take no room",
      R"(<Window size="100,100"><VerticalLayout>
           <Control name="one" height="30"/>
           <Control name="gone" height="30" visible="false"/>
@@ -96,7 +97,8 @@ TEST_P(PlaceTest, ControlsGetTheirRectangles) {
   w.DestroyWindow();
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, PlaceTest, ::testing::ValuesIn(kPlaceCases));
+INSTANTIATE_TEST_SUITE_P(Layouts, PlaceTest, ::testing::ValuesIn(kPlaceCases),
+                         [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.id); });
 
 TEST_F(BuilderTest, ShowingAHiddenChildMakesRoomForIt) {
   TestWindow w(QStringLiteral(R"(<Window size="100,100"><VerticalLayout>

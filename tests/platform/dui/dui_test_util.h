@@ -74,6 +74,8 @@ class TestWindow : public dui::WindowImplBase {
     return dynamic_cast<T*>(m_pm.FindControl(name));
   }
   dui::CPaintManagerUI& pm() { return m_pm; }
+  bool CaptionAt(QPoint pt) const { return IsCaptionAt(pt); }
+  Qt::Edges EdgesAt(QPoint pt) const { return ResizeEdgesAt(pt); }
 
   // Creates (at the layout's size unless one is given), shows and waits
   // until the window is on screen.

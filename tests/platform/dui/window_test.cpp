@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
+#include <QWindow>
 
 #include "dui_test_util.h"
 #include "platform/dui/messages.h"
@@ -119,6 +120,39 @@ TEST(Window, LayoutSizeCaptionAndCentre) {
   EXPECT_EQ(w.pm().GetCaptionRect(), QMargins(0, 0, 0, 30));
   w.CenterWindow();
   EXPECT_EQ(w.GetWindowRect().size(), QSize(320, 240));
+  w.DestroyWindow();
+}
+
+namespace {
+// Counts presses that reach the window itself (where dragging starts).
+struct PressCounter : QObject {
+  int presses = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonPress) ++presses;
+    return false;
+  }
+};
+}  // namespace
+
+TEST(Window, CaptionDragsUnlessAControlTakesThePress) {
+  TestWindow w(QStringLiteral(R"(<Window size="300,200" caption="0,0,40,30" sizebox="4,4,4,4">
+      <VerticalLayout><HorizontalLayout height="30"><Label name="title"/><Button name="closebtn" width="40"/></HorizontalLayout>
+      <Control/></VerticalLayout></Window>)"));
+  w.Open();
+  EXPECT_TRUE(w.CaptionAt(QPoint(100, 10)));
+  EXPECT_FALSE(w.CaptionAt(QPoint(100, 40)));
+  EXPECT_FALSE(w.CaptionAt(QPoint(270, 10)));  // the right 40 units are not caption
+  EXPECT_EQ(w.EdgesAt(QPoint(1, 1)), Qt::LeftEdge | Qt::TopEdge);
+  EXPECT_EQ(w.EdgesAt(QPoint(298, 100)), Qt::Edges(Qt::RightEdge));
+  EXPECT_EQ(w.EdgesAt(QPoint(100, 100)), Qt::Edges());
+  PressCounter counter;
+  w.GetWidget()->installEventFilter(&counter);
+  QTest::mouseClick(w.GetWidget()->windowHandle(), Qt::LeftButton, {}, QPoint(100, 10));  // on the title label
+  EXPECT_EQ(counter.presses, 1);
+  QTest::mouseClick(w.GetWidget()->windowHandle(), Qt::LeftButton, {}, QPoint(280, 10));  // on the button
+  EXPECT_EQ(counter.presses, 1);
+  EXPECT_EQ(w.recorder.Count("click", "closebtn"), 1);
+  w.GetWidget()->removeEventFilter(&counter);
   w.DestroyWindow();
 }
 
