@@ -29,13 +29,11 @@ QString ResolveTip(const CControlUI* c, const QString& tip) {
   return t.isEmpty() ? tip : t;
 }
 
-// Focus changes of the inner editor become the control's own focus events.
-template <typename Control>
-bool FilterFocus(Control* control, QEvent* e, const std::function<void(int)>& dispatch) {
-  (void)control;
-  if (e->type() == QEvent::FocusIn) dispatch(UIEVENT_SETFOCUS);
-  if (e->type() == QEvent::FocusOut) dispatch(UIEVENT_KILLFOCUS);
-  return false;
+// Focus changes of the inner editor are the control's own focus changes.
+int FocusEventType(const QEvent* e) {
+  if (e->type() == QEvent::FocusIn) return UIEVENT_SETFOCUS;
+  if (e->type() == QEvent::FocusOut) return UIEVENT_KILLFOCUS;
+  return 0;
 }
 }  // namespace
 
@@ -184,10 +182,10 @@ void CEditUI::resizeEvent(QResizeEvent* e) {
 
 bool CEditUI::eventFilter(QObject* watched, QEvent* e) {
   if (watched == edit_) {
-    FilterFocus(this, e, [this](int type) {
+    if (const int type = FocusEventType(e)) {
       TEventUI ev = MakeEvent(type);
       Dispatch(ev);
-    });
+    }
   }
   return CLabelUI::eventFilter(watched, e);
 }
@@ -332,10 +330,10 @@ void CRichEditUI::resizeEvent(QResizeEvent* e) {
 
 bool CRichEditUI::eventFilter(QObject* watched, QEvent* e) {
   if (watched == edit_) {
-    FilterFocus(this, e, [this](int type) {
+    if (const int type = FocusEventType(e)) {
       TEventUI ev = MakeEvent(type);
       Dispatch(ev);
-    });
+    }
     if (e->type() == QEvent::KeyPress && !wantReturn_) {
       auto* k = static_cast<QKeyEvent*>(e);
       if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !(k->modifiers() & Qt::ShiftModifier)) {
