@@ -49,6 +49,10 @@ const CControlFactory::CreateClass* CControlFactory::Find(const QString& classNa
   const QString key = className.toLower();
   if (auto it = creators_.constFind(key); it != creators_.constEnd()) return &*it;
   if (auto it = creators_.constFind(QLatin1Char('c') + key + QLatin1String("ui")); it != creators_.constEnd()) return &*it;
+  // "NameUI" also finds "CNameUI" (classes whose layout name keeps the suffix).
+  if (key.endsWith(QLatin1String("ui"))) {
+    if (auto it = creators_.constFind(QLatin1Char('c') + key); it != creators_.constEnd()) return &*it;
+  }
   return nullptr;
 }
 

@@ -2,7 +2,7 @@
 // CControlFactory: creates controls by class name. The standard controls are
 // registered from the start; the program adds its own with RegistControl.
 // Names are compared without regard to case, and a layout element "Name"
-// also finds a class registered as "CNameUI".
+// (or "NameUI") also finds a class registered as "CNameUI".
 
 #include <QHash>
 #include <QString>

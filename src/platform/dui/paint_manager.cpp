@@ -198,6 +198,10 @@ void CPaintManagerUI::ReapObjects(CControlUI* control) {
     it = it->isEmpty() ? groups_.erase(it) : std::next(it);
   }
   KillTimer(control);
+  // A control that listens to the window's notifications stops with leaving
+  // it. (From ~CControlUI the cast finds nothing: such a control removes
+  // itself in its own destructor.)
+  if (auto* n = dynamic_cast<INotifyUI*>(control)) RemoveNotifier(n);
   if (focus_ == control) focus_ = nullptr;
   if (root_ == control) root_ = nullptr;
   control->manager_ = nullptr;
@@ -206,7 +210,10 @@ void CPaintManagerUI::ReapObjects(CControlUI* control) {
 void CPaintManagerUI::DetachAll() {
   RemoveAllTimers();
   const QList<CControlUI*> all = controls_;
-  for (CControlUI* c : all) c->manager_ = nullptr;
+  for (CControlUI* c : all) {
+    if (auto* n = dynamic_cast<INotifyUI*>(c)) RemoveNotifier(n);
+    c->manager_ = nullptr;
+  }
   controls_.clear();
   names_.clear();
   groups_.clear();
