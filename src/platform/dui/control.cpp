@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStaticText>
 #include <QWheelEvent>
 
 #include "platform/dui/image.h"
@@ -33,6 +34,14 @@ UINT KeyState(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
   return s;
 }
 }  // namespace
+
+struct CControlUI::TextCache {
+  QString text;
+  QFont font;
+  int width = 0;
+  bool elide = false;
+  QStaticText shown;
+};
 
 CControlUI::CControlUI() {
   setMouseTracking(true);
@@ -705,21 +714,43 @@ bool CControlUI::DrawImage(QPainter& painter, const QString& description, const 
 void CControlUI::DrawText(QPainter& painter, const QRect& rc, const QString& text, ARGB color, UINT style,
                           std::optional<int> fontId) {
   if (text.isEmpty() || color == 0 || rc.isEmpty()) return;
-  painter.save();
   const QFont font = GetQFont(fontId.value_or(font_));
+  painter.save();
   painter.setFont(font);
   painter.setPen(ToQColor(color));
-  int flags = 0;
-  flags |= (style & DT_CENTER) ? Qt::AlignHCenter : (style & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
-  flags |= (style & DT_VCENTER) ? Qt::AlignVCenter : (style & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
-  QString shown = text;
   if (style & DT_WORDBREAK) {
-    flags |= Qt::TextWordWrap;
-  } else {
-    shown.replace('\n', ' ');
-    if (style & DT_END_ELLIPSIS) shown = QFontMetrics(font).elidedText(shown, Qt::ElideRight, rc.width());
+    int flags = Qt::TextWordWrap;
+    flags |= (style & DT_CENTER) ? Qt::AlignHCenter : (style & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+    flags |= (style & DT_VCENTER) ? Qt::AlignVCenter : (style & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
+    painter.drawText(rc, flags, text);
+    painter.restore();
+    return;
   }
-  painter.drawText(rc, flags, shown);
+  const bool elide = (style & DT_END_ELLIPSIS) != 0;
+  if (!textCache_ || textCache_->text != text || textCache_->font != font || textCache_->elide != elide ||
+      (elide && textCache_->width != rc.width())) {
+    if (!textCache_) textCache_ = std::make_unique<TextCache>();
+    textCache_->text = text;
+    textCache_->font = font;
+    textCache_->width = rc.width();
+    textCache_->elide = elide;
+    QString line = text;
+    line.replace('\n', ' ');
+    if (elide) line = QFontMetrics(font).elidedText(line, Qt::ElideRight, rc.width());
+    textCache_->shown.setText(line);
+    textCache_->shown.setTextFormat(Qt::PlainText);
+    textCache_->shown.setPerformanceHint(QStaticText::AggressiveCaching);
+    textCache_->shown.prepare(QTransform(), font);
+  }
+  const QSizeF size = textCache_->shown.size();
+  qreal x = rc.left();
+  if (style & DT_CENTER) x += (rc.width() - size.width()) / 2.0;
+  else if (style & DT_RIGHT) x += rc.width() - size.width();
+  qreal y = rc.top();
+  if (style & DT_VCENTER) y += (rc.height() - size.height()) / 2.0;
+  else if (style & DT_BOTTOM) y += rc.height() - size.height();
+  if (size.width() > rc.width() || size.height() > rc.height()) painter.setClipRect(rc, Qt::IntersectClip);
+  painter.drawStaticText(QPointF(x, y), textCache_->shown);
   painter.restore();
 }
 

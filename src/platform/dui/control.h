@@ -15,6 +15,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 #include "platform/dui/attributes.h"
@@ -269,6 +270,10 @@ class CControlUI : public QWidget {
   QString userData_;
   UINT_PTR tag_ = 0;
   QString virtualWnd_;
+  // The last single line drawn, laid out once: pages repaint many times a
+  // second with unchanged texts.
+  struct TextCache;
+  std::unique_ptr<TextCache> textCache_;
 };
 
 }  // namespace dui

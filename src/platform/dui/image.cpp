@@ -256,7 +256,23 @@ bool DrawImage(QPainter& painter, const QString& description, const QRect& rc, d
     DrawPixmap(painter, target, pm, s, *d, scale);
   } else {
     const QPixmap& pm = (dpr > 1.0 && !img->pixmap2x.isNull()) ? img->pixmap2x : img->pixmap;
-    DrawPixmap(painter, target, pm, src, *d, scale);
+    const bool whole = !d->source && d->corner.isNull() && !d->xtiled && !d->ytiled;
+    const QSize pixels = target.size() * dpr;
+    if (whole && pm.size() != pixels) {
+      // Scaled once for this size, not on every paint (backgrounds).
+      const QString key = QStringLiteral("%1|%2x%3|%4|raster").arg(path).arg(pixels.width()).arg(pixels.height()).arg(pm.devicePixelRatio());
+      auto& cache = Rendered();
+      auto it = cache.constFind(key);
+      if (it == cache.constEnd()) {
+        if (cache.size() > 512) cache.clear();
+        QPixmap scaled = pm.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaled.setDevicePixelRatio(dpr);
+        it = cache.insert(key, scaled);
+      }
+      painter.drawPixmap(target, *it);
+    } else {
+      DrawPixmap(painter, target, pm, src, *d, scale);
+    }
   }
   painter.setOpacity(oldOpacity);
   return true;

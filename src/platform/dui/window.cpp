@@ -163,6 +163,20 @@ HWND CWindowWnd::Create(HWND owner, const QString& title, DWORD style, DWORD exS
     }
   }
   hwnd_ = detail::RegisterWindow(this);
+  // Screens coming, going or changing their size reach the window as
+  // WM_DISPLAYCHANGE. (Scaling needs no message: Qt draws every layout unit
+  // with the screen's pixels, so there is no WM_DPICHANGED to follow.)
+  const HWND self = hwnd_;
+  auto displayChanged = [self] { dui::PostMessage(self, WM_DISPLAYCHANGE, 0, 0); };
+  auto watchScreen = [host, displayChanged](QScreen* screen) {
+    QObject::connect(screen, &QScreen::geometryChanged, host, displayChanged);
+  };
+  for (QScreen* screen : QGuiApplication::screens()) watchScreen(screen);
+  QObject::connect(qGuiApp, &QGuiApplication::screenAdded, host, [watchScreen, displayChanged](QScreen* screen) {
+    watchScreen(screen);
+    displayChanged();
+  });
+  QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, host, displayChanged);
   HandleMessage(WM_CREATE, 0, 0);
   if (hwnd_ && (style & WS_VISIBLE)) ShowWindow(true, !(exStyle & WS_EX_NOACTIVATE));
   return hwnd_;

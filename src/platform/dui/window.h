@@ -13,7 +13,8 @@
 //   WM_DESTROY  -> OnDestroy, HandleCustomMessage; then OnFinalMessage
 //   other       -> HandleCustomMessage, then the default handling
 // Close(code) posts WM_CLOSE; ShowModal() returns the code the window was
-// closed with. Closing with the window manager (Alt+F4) or, for a modal
+// closed with. WM_ACTIVATE, WM_SETFOCUS/WM_KILLFOCUS (activation) and
+// WM_DISPLAYCHANGE (screens) come from the window system. Closing with the window manager (Alt+F4) or, for a modal
 // window, with Escape posts WM_CLOSE with code 0.
 
 #include <QIcon>

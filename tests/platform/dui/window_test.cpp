@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -153,6 +155,22 @@ TEST(Window, CaptionDragsUnlessAControlTakesThePress) {
   EXPECT_EQ(counter.presses, 1);
   EXPECT_EQ(w.recorder.Count("click", "closebtn"), 1);
   w.GetWidget()->removeEventFilter(&counter);
+  w.DestroyWindow();
+}
+
+TEST(Window, ScreenChangesArriveAsDisplayChange) {
+  TestWindow w(QStringLiteral(R"(<Window size="100,100"><Control/></Window>)"));
+  int changes = 0;
+  w.onMessage = [&](UINT m, WPARAM, LPARAM, bool& handled) -> LRESULT {
+    handled = false;
+    if (m == WM_DISPLAYCHANGE) ++changes;
+    return 0;
+  };
+  w.Open();
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  emit screen->geometryChanged(screen->geometry());  // what the window system reports
+  ASSERT_TRUE(WaitFor([&] { return changes == 1; }));
   w.DestroyWindow();
 }
 
