@@ -22,7 +22,7 @@ QString LayoutProblem::ToString() const {
   return QStringLiteral("%1:%2: %3%4").arg(file).arg(line).arg(warning ? QStringLiteral("warning: ") : QString(), message);
 }
 
-CLayoutChecker::CLayoutChecker(QString skinDir) : skinDir_(std::move(skinDir)) {}
+CLayoutChecker::CLayoutChecker(QString skinDir) : skinDir_(QDir(skinDir).absolutePath()) {}
 
 void CLayoutChecker::DeclareClass(const QString& element, const QString& baseClass, const QStringList& attributes) {
   declared_[element.toLower()] = Declared{baseClass, attributes};
@@ -78,8 +78,9 @@ std::vector<LayoutProblem> CLayoutChecker::CheckAll() {
   return out;
 }
 
-std::vector<LayoutProblem> CLayoutChecker::CheckFile(const QString& path) {
+std::vector<LayoutProblem> CLayoutChecker::CheckFile(const QString& file) {
   std::vector<LayoutProblem> out;
+  const QString path = QFileInfo(file).absoluteFilePath();
   Prepare(out);
   QString error;
   qint64 errorLine = 0;

@@ -70,7 +70,7 @@ CPaintManagerUI::~CPaintManagerUI() {
 // --- process-wide --------------------------------------------------------------
 
 void CPaintManagerUI::SetInstancePath(const QString& path) {
-  QString p = QDir::cleanPath(path);
+  QString p = QDir(path).absolutePath();
   if (!p.endsWith('/')) p += '/';
   Shared().instancePath = p;
 }
@@ -88,7 +88,7 @@ void CPaintManagerUI::SetResourcePath(const QString& path) {
   ClearImageCache();
   QString p = path;
   p.replace('\\', '/');
-  p = QDir::cleanPath(p);
+  p = QDir(p).absolutePath();  // stays right when the working folder changes
   if (!p.endsWith('/')) p += '/';
   Shared().resourcePath = p;
 }
