@@ -1,0 +1,95 @@
+#include "shell/language.h"
+
+#include <json/value.h>
+
+#include <array>
+
+#include "config_store/json_file_util.h"
+#include "platform/dui/paint_manager.h"
+#include "platform/sys/debug_output.h"
+#include "platform/sys/paths.h"
+#include "platform/sys/settings_store.h"
+
+namespace shell {
+namespace {
+
+struct FontRow {
+  int id;
+  int size;
+  bool bold;
+  bool underline;
+};
+
+// Pixel sizes of the font ids the layouts use.
+constexpr std::array<FontRow, 13> kFontTable = {{
+    {0, 15, false, false},
+    {1, 14, false, true},
+    {2, 18, false, false},
+    {3, 30, false, false},
+    {4, 16, false, false},
+    {5, 20, false, false},
+    {6, 22, false, false},
+    {7, 14, false, false},
+    {8, 12, false, false},
+    {9, 11, false, false},
+    {10, 10, false, false},
+    {11, 28, false, false},
+    {50, 18, true, false},
+}};
+constexpr int kDefaultFontSize = 16;
+
+bool UsesOwnFonts(int index) { return index == -1 || index == 0 || index == 2 || index == 15; }
+
+QString Utf8Member(const Json::Value& v, const char* key) {
+  const Json::Value& m = v[key];
+  return m.isString() ? QString::fromStdString(m.asString()) : QString();
+}
+
+}  // namespace
+
+std::filesystem::path LanguageConfigPath() { return sys::DataDir() / "DefaultData" / "Language.config"; }
+
+std::vector<LanguageEntry> ReadLanguageConfig(const std::filesystem::path& file) {
+  std::vector<LanguageEntry> out;
+  const Json::Value root = config_store::JsonFileUtil().ParseJsonFile(file);
+  if (!root.isObject()) return out;
+  const Json::Value& list = root["Language"];
+  if (!list.isArray()) return out;
+  for (const Json::Value& e : list) {
+    LanguageEntry entry;
+    if (e.isObject()) {
+      if (e["Language_ID"].isInt()) entry.id = e["Language_ID"].asInt();
+      entry.name = Utf8Member(e, "Language_name");
+      entry.file = Utf8Member(e, "Language_file");
+      entry.textKey = Utf8Member(e, "Language_text");
+    }
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
+int ReadLanguageIndex(const sys::SettingsStore& store, const std::vector<LanguageEntry>& entries) {
+  const long long id = store.GetInt(kLanguageSection, kLanguageKey, kDefaultLanguageId);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].id == id) return static_cast<int>(i);
+  }
+  return 0;
+}
+
+bool WriteLanguageId(sys::SettingsStore& store, int id) {
+  if (!store.SetInt(kLanguageSection, kLanguageKey, id)) return false;
+  sys::DebugOut("写成功！");
+  return true;
+}
+
+bool LanguageSwitchRebuildsFonts(int from, int to) { return UsesOwnFonts(to) || UsesOwnFonts(from); }
+
+void ApplyFonts(dui::CPaintManagerUI* manager, const QString& family) {
+  dui::CPaintManagerUI::RemoveAllSharedFonts();
+  if (!manager) return;
+  manager->RemoveAllFonts();
+  for (const FontRow& f : kFontTable) manager->AddFont(f.id, family, f.size, f.bold, f.underline, false, true);
+  manager->SetDefaultFont(family, kDefaultFontSize, false, false, false, true);
+}
+
+}  // namespace shell

@@ -1,0 +1,687 @@
+#include "shell/main_wnd.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <array>
+
+#include "device_link/interface_table.h"
+#include "platform/dui/container.h"
+#include "platform/dui/control.h"
+#include "platform/dui/control_factory.h"
+#include "platform/dui/dialog_builder.h"
+#include "platform/dui/label.h"
+#include "platform/dui/button.h"
+#include "platform/dui/messages.h"
+#include "platform/dui/resource_manager.h"
+#include "platform/ipc/program_service.h"
+#include "platform/sys/debug_output.h"
+#include "platform/sys/settings_store.h"
+#include "platform/sys/tick.h"
+#include "shell/about_wnd.h"
+#include "shell/detection_thread.h"
+#include "shell/hook_messages.h"
+#include "shell/language.h"
+#include "shell/main_messages.h"
+#include "shell/registered_messages.h"
+
+namespace shell {
+namespace {
+
+constexpr const char* kTrayToolTip = "TALVO QM640";
+constexpr const char* kAppIcon = "APP_ICON";
+constexpr const char* kLightControlOnText = "控制灯光";
+constexpr const char* kLightControlOffText = "不控制灯光";
+
+// Elements the layouts use for the program's own controls: either a class of
+// the control factory or a layout of its own.
+struct CreateRow {
+  const char* element;
+  const char* factoryClass;  // null: build `layout`
+  const char* layout;
+};
+constexpr std::array<CreateRow, 26> kCreateTable = {{
+    {"CircleProgress", "CCircleProgressUI", nullptr},
+    {"SelectPanel", "CSelectPanelUI", nullptr},
+    {"DeviceKeyButton", "CDeviceKeyButtonUI", nullptr},
+    {"HandImgButton", "CHandImgButtonUI", nullptr},
+    {"AudioRecord", "CAudioRecordUI", nullptr},
+    {"HandImgSelectButton", "CHandImgSelectButtonUI", nullptr},
+    {"RedioMacroButton", "CRedioMacroButtonUI", nullptr},
+    {"ComboEditContainerElement", "CComboEditContainerElementUI", nullptr},
+    {"TessaronMousePadDevice", "CTessaronMousePadDevice", nullptr},
+    {"TessaronHS6533Device", "CTessaronHS6533Device", nullptr},
+    {"TessaronMouseDevice", "CTessaronMouseDevice", nullptr},
+    {"TessaronKeyboardDevice", "CTessaronKeyboardDevice", nullptr},
+    {"DeviceProfile", "CDeviceProfileUI", nullptr},
+    {"LightControl", "CLightControlUI", nullptr},
+    {"MagicControl", "CMagicControlUI", nullptr},
+    {"Voice6533Control", "CVoice6533ControlUI", nullptr},
+    {"KeySetControl", "CKeySetControlUI", nullptr},
+    {"ShootControl", "CShootControlUI", nullptr},
+    {"DeviceProfileUI", nullptr, "XML\\CustomControlXML\\DeviceProfile.xml"},
+    {"LightSetControlUI", nullptr, "XML\\CustomControlXML\\LightControl.xml"},
+    {"Voice6533SetControlUI", nullptr, "XML\\CustomControlXML\\Voice6533Control.xml"},
+    {"MagicSetControlUI", nullptr, "XML\\CustomControlXML\\MagicControl.xml"},
+    {"KeySetControlUI", nullptr, "XML\\CustomControlXML\\KeySetControl.xml"},
+    {"MacroSetControlUI", nullptr, "XML\\CustomControlXML\\MacroControl.xml"},
+    {"ShootKeySetControlUI", nullptr, "XML\\CustomControlXML\\ShootControl.xml"},
+    {"VirtualSetControlUI", nullptr, "XML\\CustomControlXML\\VirtualSet.xml"},
+}};
+
+bool NameIs(const QString& name, const char* what) { return name.compare(QLatin1String(what), Qt::CaseInsensitive) == 0; }
+
+// Family texts of the device debug lines.
+const char* FamilyAddedText(uint16_t type) {
+  switch (type) {
+    case devlink::DEVICE_KEYBOARD_CABLE:
+    case devlink::DEVICE_KEYBOARD_RECEIVER: return "添加一个键盘设备";
+    case devlink::DEVICE_MOUSE_CABLE:
+    case devlink::DEVICE_MOUSE_RECEIVER: return "添加一个鼠标设备";
+    default: return "添加一个鼠标垫设备";
+  }
+}
+
+const char* FamilyRemovedText(uint16_t type) {
+  switch (type) {
+    case devlink::DEVICE_KEYBOARD_CABLE:
+    case devlink::DEVICE_KEYBOARD_RECEIVER: return "删除一个键盘设备";
+    case devlink::DEVICE_MOUSE_CABLE:
+    case devlink::DEVICE_MOUSE_RECEIVER: return "删除一个鼠标设备";
+    default: return "删除一个鼠标垫设备";
+  }
+}
+
+}  // namespace
+
+CMainWnd::CMainWnd(ipc::ProgramService* service) : service_(service) {
+  // The tables hold the registered numbers, so they must exist first (the
+  // start-up registers them; a window made on its own does it here).
+  if (UWM_PRODUCT_MSG == 0) RegisterProductMessage();
+  if (UWM_FORWARD_SETWND_MSG == 0) RegisterGuidMessages();
+  BuildMessageTables();
+  BuildClickTable();
+  // Typing into the key capture field needs the input hook.
+  AddNotifyHandler(QStringLiteral("setfocus"), QStringLiteral("keyset_keyboard_text_edit"),
+                   [this](dui::TNotifyUI&) { SendMessage(WM_HOOK_ENABLE, 1, 0); });
+}
+
+CMainWnd::~CMainWnd() {
+  if (GetHWND()) DestroyWindow();
+  // The about window deletes itself once closed; one still open goes with us.
+  delete AboutWindow();
+}
+
+dui::HWND CMainWnd::CreateMainWindow() {
+  constexpr dui::DWORD kStyle = dui::WS_POPUP | dui::WS_VISIBLE | dui::WS_CLIPSIBLINGS | dui::WS_CLIPCHILDREN |
+                                dui::WS_CAPTION | dui::WS_SYSMENU | dui::WS_MINIMIZEBOX;
+  dui::HWND hwnd = Create(nullptr, QStringLiteral("TALVO QM640"), kStyle, 0, 0, 0, 800, 572);
+  if (hwnd) CenterWindow();
+  return hwnd;
+}
+
+// --- message tables ------------------------------------------------------------
+
+void CMainWnd::BuildMessageTables() {
+  auto unhandled = [](bool& handled) {
+    handled = false;
+    return dui::LRESULT{0};
+  };
+  beforeAwakeGate_ = {
+      {dui::WM_ACTIVATE,
+       [this, unhandled](dui::WPARAM w, dui::LPARAM, bool& h) {
+         active_ = w != 0;
+         return unhandled(h);
+       }},
+      {dui::WM_MOUSELEAVE,
+       [unhandled](dui::WPARAM, dui::LPARAM, bool& h) {
+         sys::DebugOut("WM_MOUSELEAVE");
+         return unhandled(h);
+       }},
+      {dui::WM_MOUSEHOVER,
+       [unhandled](dui::WPARAM, dui::LPARAM, bool& h) {
+         sys::DebugOut("WM_MOUSEHOVER");
+         return unhandled(h);
+       }},
+      {UWM_PRODUCT_MSG,
+       [this, unhandled](dui::WPARAM w, dui::LPARAM l, bool& h) {
+         sys::DebugOutF("软件标示 %u，%xd%xd", UWM_PRODUCT_MSG, static_cast<unsigned>(w), static_cast<unsigned>(l));
+         ShowAndRaise();
+         return unhandled(h);
+       }},
+      {UWM_FORWARD_SETWND_MSG,
+       [this, unhandled](dui::WPARAM w, dui::LPARAM l, bool& h) {
+         if (forwardWnd_) dui::PostMessage(forwardWnd_, UWM_FORWARD_SETWND_MSG, w, l);
+         return unhandled(h);
+       }},
+      {UWM_LIGHT_CONTROL_MSG,
+       [this, unhandled](dui::WPARAM w, dui::LPARAM l, bool& h) {
+         if (w == 1 && (l == 0 || l == 1)) SetHostLightControl(l == 1);
+         return unhandled(h);
+       }},
+      {UWM_DEVICE_QUERY_MSG,
+       [unhandled](dui::WPARAM, dui::LPARAM, bool& h) {
+         // Answered over D-Bus (QueryDevices); there is no window to send a report to.
+         sys::DebugOut("device query: answered through the bus interface");
+         return unhandled(h);
+       }},
+      {dui::WM_DESTROY,
+       [this](dui::WPARAM, dui::LPARAM, bool& h) {
+         ShutDown();
+         h = true;
+         return dui::LRESULT{0};
+       }},
+      {dui::WM_POWERBROADCAST,
+       [this, unhandled](dui::WPARAM w, dui::LPARAM, bool& h) {
+         if (w == dui::PBT_APMRESUMEAUTOMATIC) {
+           awake_ = true;
+           sys::DebugOutF("resume: host lighting control %s", hostLightControl_ ? "on" : "off");
+         } else if (w == dui::PBT_APMSUSPEND) {
+           awake_ = false;
+           sys::DebugOut("suspend: host lighting control off until resume");
+         }
+         return unhandled(h);
+       }},
+  };
+
+  std::vector<MessageRow> rows;
+  // Hook messages go to the macro editor and the key assignment panel of the
+  // selected device; with no device page there is nobody to take them.
+  for (dui::UINT m : {WM_HOOK_KEY_SINGLEKEY_MSG, WM_HOOK_KEY_KBMACRO_MSG, WM_HOOK_KEY_MSMACRO_MSG,
+                      WM_HOOK_KEY_KBMACROSINGLE_MSG, WM_HOOK_KEY_KBMACROPREVIOUS_MSG, WM_HOOK_KEY_KBMACROLATER_MSG,
+                      WM_HOOK_KEY_MSMACROSINGLE_MSG, WM_HOOK_KEY_MSMACROPREVIOUS_MSG, WM_HOOK_KEY_MSMACROLATER_MSG}) {
+    rows.push_back({m, [m, unhandled](dui::WPARAM, dui::LPARAM, bool& h) {
+                      if (m == WM_HOOK_KEY_MSMACRO_MSG) sys::DebugOut("WM_HOOK_KEY_MSMACRO");
+                      sys::DebugOutF("hook message %s: no device page takes it",
+                                     dui::RegisteredMessageName(m).c_str());
+                      return unhandled(h);
+                    }});
+  }
+  rows.push_back({WM_HOOK_KEY_HITKEY_MSG, [unhandled](dui::WPARAM, dui::LPARAM, bool& h) { return unhandled(h); }});
+  for (dui::UINT m : {WM_GAME_START_MSG, WM_GAME_END_MSG, WM_GAME_KILL_MSG, WM_GAME_DEATH_MSG}) {
+    rows.push_back({m, [this, m, unhandled](dui::WPARAM w, dui::LPARAM l, bool& h) {
+                      OnGameEventMessage(m, w, l);
+                      return unhandled(h);
+                    }});
+  }
+  rows.push_back({dui::UIMSG_TRAYICON, [this, unhandled](dui::WPARAM, dui::LPARAM l, bool& h) {
+                    OnTrayIcon(l);
+                    return unhandled(h);
+                  }});
+  rows.push_back({dui::WM_MENUCLICK, [this](dui::WPARAM w, dui::LPARAM, bool& h) {
+                    if (const auto* cmd = reinterpret_cast<const dui::MenuCmd*>(w)) OnMenuCommand(cmd->szName);
+                    h = true;
+                    return dui::LRESULT{0};
+                  }});
+  rows.push_back({WM_HOOK_ENABLE, [unhandled](dui::WPARAM w, dui::LPARAM, bool& h) {
+                    sys::DebugOutF("input hook %s requested; no hook in this build", w ? "install" : "removal");
+                    return unhandled(h);
+                  }});
+  rows.push_back({dui::WM_DPICHANGED, [this, unhandled](dui::WPARAM w, dui::LPARAM l, bool& h) {
+                    OnDpiChanged(w, l);
+                    return unhandled(h);
+                  }});
+  rows.push_back({dui::WM_TIMER, [this, unhandled](dui::WPARAM w, dui::LPARAM, bool& h) {
+                    OnTimer(static_cast<dui::UINT>(w));
+                    return unhandled(h);
+                  }});
+  rows.push_back({dui::WM_COPYDATA, [unhandled](dui::WPARAM, dui::LPARAM l, bool& h) {
+                    const auto* data = reinterpret_cast<const dui::COPYDATASTRUCT*>(l);
+                    if (data && data->cbData > 0 && data->lpData && (data->dwData == 1 || data->dwData == 2)) {
+                      sys::DebugOutF("audio %s (%u bytes): no device takes audio data in this build",
+                                     data->dwData == 1 ? "levels" : "bytes", data->cbData);
+                    }
+                    return unhandled(h);
+                  }});
+  rows.push_back({dui::WM_DISPLAYCHANGE, [this, unhandled](dui::WPARAM, dui::LPARAM, bool& h) {
+                    sys::DebugOut("显示器分辨率发生变化");
+                    displayChanged_ = true;
+                    ReadScreenSize();
+                    SetUpLayout();
+                    return unhandled(h);
+                  }});
+  rows.push_back({WM_SHOW_SETTING_PROGRESS, [this, unhandled](dui::WPARAM, dui::LPARAM, bool& h) {
+                    if (dui::CControlUI* c = m_pm.FindControl(QStringLiteral("setting_progress"))) c->SetVisible(true);
+                    return unhandled(h);
+                  }});
+  rows.push_back({WM_APPLY_LANGUAGE, [this, unhandled](dui::WPARAM w, dui::LPARAM, bool& h) {
+                    ApplyLanguage(static_cast<int>(w));
+                    return unhandled(h);
+                  }});
+  rows.push_back({WM_DEVICE_ATTACHED, [this, unhandled](dui::WPARAM w, dui::LPARAM, bool& h) {
+                    OnDeviceAttached(w);
+                    return unhandled(h);
+                  }});
+  rows.push_back({WM_DEVICE_DETACHED, [this, unhandled](dui::WPARAM w, dui::LPARAM, bool& h) {
+                    OnDeviceDetached(w);
+                    return unhandled(h);
+                  }});
+  rows.push_back({WM_OPEN_SETWND_UPDATE, [this, unhandled](dui::WPARAM, dui::LPARAM, bool& h) {
+                    OpenSettingsWindow(1);
+                    return unhandled(h);
+                  }});
+  rows.push_back({WM_SOFTWARE_CURRENT, [this, unhandled](dui::WPARAM, dui::LPARAM, bool& h) {
+                    if (auto* b = dynamic_cast<dui::CButtonUI*>(setBtn_)) b->SetForeImage(QString());
+                    return unhandled(h);
+                  }});
+  rows.push_back({WM_DEVICE_OPTION_STATE, [this, unhandled](dui::WPARAM w, dui::LPARAM l, bool& h) {
+                    // Entries belong to device objects; an index outside the list is ignored.
+                    auto* list = dynamic_cast<dui::CContainerUI*>(m_pm.FindControl(QStringLiteral("device_select_layout")));
+                    if (!list || static_cast<int>(w) >= list->GetCount()) return unhandled(h);
+                    list->GetItemAt(static_cast<int>(w))->SetVisible(l != 0);
+                    UpdateNoDeviceLink();
+                    return unhandled(h);
+                  }});
+  afterAwakeGate_ = std::move(rows);
+}
+
+dui::LRESULT CMainWnd::HandleCustomMessage(dui::UINT message, dui::WPARAM wParam, dui::LPARAM lParam, bool& handled) {
+  handled = false;
+  if (message == 0) return 0;
+  for (const MessageRow& row : beforeAwakeGate_) {
+    if (row.message == message) return row.handler(wParam, lParam, handled);
+  }
+  // While the machine sleeps, nothing else is acted on.
+  if (!awake_) return 0;
+  for (const MessageRow& row : afterAwakeGate_) {
+    if (row.message == message) return row.handler(wParam, lParam, handled);
+  }
+  return 0;
+}
+
+// --- window life ---------------------------------------------------------------
+
+void CMainWnd::InitWindow() {
+  sys::DebugOut("InitWindow");
+  dui::CResourceManager* rm = dui::CResourceManager::GetInstance();
+  rm->SetTextQueryInterface(nullptr);  // unknown ids show as they are
+  rm->LoadLanguage(QStringLiteral("lan_cn.xml"));
+  ResolveCaptionControls();
+  SetIcon(QString::fromLatin1(kAppIcon));
+  tray_.CreateTrayIcon(GetHWND(), QString::fromLatin1(kAppIcon), QString::fromLatin1(kTrayToolTip));
+}
+
+void CMainWnd::ResolveCaptionControls() {
+  struct Caption {
+    const char* name;
+    dui::CControlUI** slot;
+  };
+  const Caption captions[] = {
+      {"closebtn", &closeBtn_},     {"maxbtn", &maxBtn_},   {"restorebtn", &restoreBtn_},
+      {"minbtn", &minBtn_},         {"skinbtn", &skinBtn_}, {"gamemodebtn", &gameModeBtn_},
+      {"cloudbtn", &cloudBtn_},     {"smarteyesbtn", &smartEyesBtn_}, {"setbtn", &setBtn_},
+  };
+  for (const Caption& c : captions) {
+    *c.slot = m_pm.FindControl(QString::fromLatin1(c.name));
+    if (!*c.slot) sys::DebugInternalBug(std::string("main window layout lacks \"") + c.name + "\"");
+  }
+  // Buttons whose windows this build does not have stay out of sight.
+  if (setBtn_ && !SettingsWindowAvailable()) setBtn_->SetVisible(false);
+}
+
+void CMainWnd::OnWindowInit() {
+  if (windowInitDone_) return;
+  windowInitDone_ = true;
+  // Outside programs learn that the program drives the lights.
+  if (service_) service_->BroadcastLightState(true);
+  ApplyLanguage(ReadLanguageIndex(sys::SettingsStore::Default(), ReadLanguageConfig(LanguageConfigPath())));
+  interfaceSlots_ = devlink::MakeSlotList();
+  ReadScreenSize();
+  // Hidden until the first detection pass knows the devices present.
+  ShowWindow(false, true);
+  const dui::HWND self = GetHWND();
+  threads_.Start(kDetectionSlot, [self, table = &interfaceSlots_](sys::Event& exit) {
+    DetectionThread(self, *table, exit);
+  });
+  threads_.Start(kLightSyncSlot, [](sys::Event& exit) {
+    // Host-synchronised lighting runs only while some device takes part;
+    // until then the thread idles, answering its exit event at once.
+    for (;;) {
+      if (exit.Wait(1000)) {
+        sys::DebugOut("同步灯光线程设定退出");
+        return;
+      }
+    }
+  });
+  SetTimer(TIMER_LAYOUT, kLayoutDelayMs);
+}
+
+void CMainWnd::ReadScreenSize() {
+  if (QScreen* s = QGuiApplication::primaryScreen()) screenSize_ = s->geometry().size();
+}
+
+dui::LRESULT CMainWnd::OnDestroy(dui::WPARAM, dui::LPARAM, bool& handled) {
+  tray_.DeleteTrayIcon();
+  trayMenu_.reset();
+  handled = false;  // the message table runs the shutdown
+  dui::PostQuitMessage(0);
+  return 0;
+}
+
+void CMainWnd::ShutDown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  sys::DebugOut("退出测试");
+  ShowWindow(false, false);
+  KillTimer(TIMER_LAYOUT);
+  KillTimer(TIMER_TRAY_MENU);
+  KillTimer(TIMER_PROFILE_SWITCH);
+  KillTimer(TIMER_GAME_EVENT_END);
+  threads_.StopAll();
+  if (service_) service_->StopCompanion();
+  dui::PostQuitMessage(0);
+}
+
+// --- show, hide, layout --------------------------------------------------------
+
+void CMainWnd::UpdateNoDeviceLink() { ShowNoDeviceLink(CountConnectedDevices() == 0); }
+
+void CMainWnd::ShowNoDeviceLink(bool show) {
+  // The no-device page takes the place of the device list and pages.
+  if (dui::CControlUI* c = m_pm.FindControl(QStringLiteral("No_device_Link"))) c->SetVisible(show);
+  if (dui::CControlUI* c = m_pm.FindControl(QStringLiteral("device_area"))) c->SetVisible(!show);
+}
+
+int CMainWnd::CountConnectedDevices() const {
+  // An entry is shown exactly while its device's link is open (asked of the
+  // list, which may itself be hidden behind the no-device page).
+  auto* list = dynamic_cast<dui::CContainerUI*>(m_pm.FindControl(QStringLiteral("device_select_layout")));
+  if (!list) return 0;
+  int n = 0;
+  for (dui::CControlUI* entry : list->GetChildControls()) n += entry->isVisibleTo(list) ? 1 : 0;
+  return n;
+}
+
+void CMainWnd::FlipTopMost() {
+  // Above every other window for a moment, so the window comes to the front
+  // even where the desktop refuses to hand over the focus.
+  SetTopMost(true);
+  sys::SleepMs(10);
+  SetTopMost(false);
+}
+
+void CMainWnd::ShowAndRaise() {
+  UpdateNoDeviceLink();
+  SendMessage(dui::WM_SYSCOMMAND, dui::SC_RESTORE, 0);
+  FlipTopMost();
+  BringToFront();
+  if (onShown_) onShown_();
+}
+
+void CMainWnd::HideToTray() {
+  CloseAuxiliaryWindows();
+  if (TrayAvailable()) {
+    ShowWindow(false, true);
+  } else {
+    // No tray to come back from: stay reachable through the task bar.
+    sys::DebugOut("no system tray: minimising instead of hiding");
+    SendMessage(dui::WM_SYSCOMMAND, dui::SC_MINIMIZE, 0);
+  }
+}
+
+bool CMainWnd::TrayAvailable() const { return dui::CTrayIcon::IsAvailable() && tray_.IsVisible(); }
+
+void CMainWnd::SetUpLayout() {
+  const bool shown = IsWindowVisible() && !IsMinimized();
+  // Qt sizes a hidden window as well, so the window is not shown for the
+  // change (that would flash it on the screen).
+  ResizeClient(kMainWidth, kMainHeight);
+  dui::CPaintManagerUI::SetAllDPI(96);
+  CenterWindow();
+  if (shown && !IsWindowVisible()) ShowWindow(true, false);
+  layoutSetUp_ = true;
+}
+
+void CMainWnd::OnDpiChanged(dui::WPARAM wParam, dui::LPARAM lParam) {
+  const int dpi = static_cast<int>(wParam & 0xFFFF);
+  if (dpi > 0) m_pm.SetDPI(dpi);
+  m_pm.ResetDPIAssets();
+  if (const auto* suggested = reinterpret_cast<const QRect*>(lParam)) {
+    MoveWindow(suggested->x(), suggested->y(), suggested->width(), suggested->height());
+  }
+  CenterWindow();
+  if (dui::CControlUI* root = m_pm.GetRoot()) root->NeedUpdate();
+}
+
+void CMainWnd::CloseAuxiliaryWindows() {
+  for (dui::HWND* h : {&settingsWnd_, &colorWnd_, &styleWnd_, &audioStyleWnd_}) {
+    if (*h && dui::IsWindow(*h)) dui::PostMessage(*h, dui::WM_CLOSE, 0, 0);
+    *h = nullptr;
+  }
+  forwardWnd_ = nullptr;
+}
+
+// --- language ------------------------------------------------------------------
+
+void CMainWnd::ApplyLanguage(int index) {
+  if (index == currentLanguage_) return;
+  if (LanguageSwitchRebuildsFonts(currentLanguage_, index)) ApplyFonts(&m_pm, QString::fromLatin1(kLanguageFontFamily));
+  currentLanguage_ = index;
+  const std::vector<LanguageEntry> entries = ReadLanguageConfig(LanguageConfigPath());
+  const bool known = index >= 0 && static_cast<size_t>(index) < entries.size();
+  const LanguageEntry entry = known ? entries[index] : LanguageEntry{};
+  dui::CResourceManager* rm = dui::CResourceManager::GetInstance();
+  rm->SetLanguage(entry.name);
+  if (!entry.file.isEmpty() && !rm->LoadLanguage(entry.file)) {
+    sys::DebugOutF("language file %s cannot be read; the texts stay as they were", entry.file.toUtf8().constData());
+  }
+  rm->ReloadText();
+  // Nothing to remember for an index the file does not have.
+  if (known) WriteLanguageId(sys::SettingsStore::Default(), entry.id);
+  m_pm.Invalidate();
+  for (dui::HWND h : {forwardWnd_, colorWnd_, styleWnd_}) {
+    if (h) dui::SendMessage(h, WM_APPLY_LANGUAGE, 0, 0);
+  }
+}
+
+// --- host lighting -------------------------------------------------------------
+
+void CMainWnd::SetHostLightControl(bool on) {
+  hostLightControl_ = on;
+  if (dui::CControlUI* c = m_pm.FindControl(QStringLiteral("control_light_status"))) {
+    c->SetText(QString::fromUtf8(on ? kLightControlOnText : kLightControlOffText));
+  }
+  if (service_) service_->BroadcastLightState(on);
+}
+
+// --- notifications -------------------------------------------------------------
+
+void CMainWnd::BuildClickTable() {
+  clicks_ = {
+      {"closebtn", [this](dui::TNotifyUI&) { HideToTray(); }},
+      {"nodevice_ok_btn", [this](dui::TNotifyUI&) { HideToTray(); }},
+      {"control_light_status", [this](dui::TNotifyUI&) { SetHostLightControl(!hostLightControl_); }},
+      {"minbtn", [this](dui::TNotifyUI&) { SendMessage(dui::WM_SYSCOMMAND, dui::SC_MINIMIZE, 0); }},
+      {"maxbtn", [this](dui::TNotifyUI&) { SendMessage(dui::WM_SYSCOMMAND, dui::SC_MAXIMIZE, 0); }},
+      {"restorebtn", [this](dui::TNotifyUI&) { SendMessage(dui::WM_SYSCOMMAND, dui::SC_RESTORE, 0); }},
+      {"setbtn", [this](dui::TNotifyUI&) { OpenSettingsWindow(0); }},
+  };
+}
+
+void CMainWnd::Notify(dui::TNotifyUI& msg) {
+  const QString sender = msg.pSender ? msg.pSender->GetName() : QString();
+  if (msg.sType != QLatin1String("timer")) {
+    sys::DebugOutF("%s %s", msg.sType.toUtf8().constData(), sender.toUtf8().constData());
+  }
+  if (msg.sType == QLatin1String("windowinit")) {
+    OnWindowInit();
+  } else if (msg.sType == QLatin1String("windowsize")) {
+    if (NameIs(sender, "root")) SetUpLayout();
+  } else if (msg.sType == QLatin1String("click")) {
+    bool routed = false;
+    for (const ClickRow& row : clicks_) {
+      if (NameIs(sender, row.control)) {
+        row.handler(msg);
+        routed = true;
+        break;
+      }
+    }
+    if (!routed) sys::DebugOutF("click on \"%s\": nothing handles it", sender.toUtf8().constData());
+  }
+  WindowImplBase::Notify(msg);
+}
+
+dui::CControlUI* CMainWnd::CreateControl(const QString& className) {
+  for (const CreateRow& row : kCreateTable) {
+    if (className.compare(QLatin1String(row.element), Qt::CaseInsensitive) != 0) continue;
+    if (row.factoryClass) return dui::CControlFactory::GetInstance()->CreateControl(QString::fromLatin1(row.factoryClass));
+    dui::CDialogBuilder builder;
+    return builder.Create(QString::fromLatin1(row.layout), nullptr, &m_pm);
+  }
+  return nullptr;
+}
+
+// --- timers, tray and menu -----------------------------------------------------
+
+void CMainWnd::OnTimer(dui::UINT id) {
+  switch (id) {
+    case TIMER_LAYOUT:
+      KillTimer(id);
+      SetUpLayout();
+      m_pm.Invalidate();
+      break;
+    case TIMER_TRAY_MENU:
+      KillTimer(id);
+      OpenTrayMenu();
+      break;
+    case TIMER_PROFILE_SWITCH:
+      KillTimer(id);
+      sys::DebugOut("profile switch: no device selected");
+      break;
+    case TIMER_GAME_EVENT_END:
+      KillTimer(id);
+      sys::DebugOut("game event over: no device selected");
+      break;
+    default:
+      break;
+  }
+}
+
+void CMainWnd::OnTrayIcon(dui::LPARAM mouseMessage) {
+  if (mouseMessage == dui::WM_LBUTTONUP) {
+    UpdateNoDeviceLink();
+    const bool shown = IsWindowVisible() && !IsMinimized();
+    CloseAuxiliaryWindows();
+    if (shown) {
+      ShowWindow(false, true);
+    } else {
+      ShowWindow(true, true);
+      SetUpLayout();
+      SendMessage(dui::WM_SYSCOMMAND, dui::SC_RESTORE, 0);
+      FlipTopMost();
+      BringToFront();
+      m_pm.Invalidate();
+      if (dui::CControlUI* root = m_pm.GetRoot()) root->NeedUpdate();
+      m_pm.NeedUpdate();
+    }
+  } else if (mouseMessage == dui::WM_RBUTTONUP) {
+    SetTimer(TIMER_TRAY_MENU, kTrayMenuDelayMs);
+  }
+}
+
+void CMainWnd::OpenTrayMenu() {
+  trayMenu_.reset();
+  // The desktop places tray menus itself; the menu opens at the pointer and
+  // Qt keeps it on the screen.
+  trayMenu_ = dui::CMenuWnd::CreateMenu(QStringLiteral("menu.xml"), QCursor::pos(), &m_pm,
+                                        dui::CMenuWnd::eMenuAlignment_Left | dui::CMenuWnd::eMenuAlignment_Top);
+  if (!trayMenu_) {
+    sys::DebugInternalBug("tray menu \"menu.xml\" cannot be read");
+    return;
+  }
+  if (QAction* settings = trayMenu_->FindItem(QStringLiteral("setwnd_menu"))) settings->setEnabled(SettingsWindowAvailable());
+}
+
+void CMainWnd::OnMenuCommand(const QString& item) {
+  if (NameIs(item, "exit")) {
+    CloseAuxiliaryWindows();
+    Close(0);
+  } else if (NameIs(item, "about_menu")) {
+    OpenAboutWindow();
+  } else if (NameIs(item, "setwnd_menu")) {
+    OpenSettingsWindow(1);
+  } else {
+    sys::DebugOutF("menu item \"%s\": nothing handles it", item.toUtf8().constData());
+  }
+}
+
+CAboutWnd* CMainWnd::AboutWindow() const {
+  return aboutWnd_ ? dynamic_cast<CAboutWnd*>(dui::WindowFromHandle(aboutWnd_)) : nullptr;
+}
+
+void CMainWnd::OpenAboutWindow() {
+  if (CAboutWnd* open = AboutWindow()) {
+    open->BringToFront();
+    return;
+  }
+  auto* about = new CAboutWnd(ProgramVersion(), /*deleteOnClose=*/true);
+  // Over the main window when it is on the screen, else on its own.
+  const dui::HWND owner = IsWindowVisible() && !IsMinimized() ? GetHWND() : nullptr;
+  aboutWnd_ = about->Create(owner, QStringLiteral("TALVO QM640"), dui::WS_POPUP | dui::WS_CLIPCHILDREN, dui::WS_EX_TOOLWINDOW);
+  if (!aboutWnd_) {
+    delete about;
+    return;
+  }
+  about->CenterWindow();
+  about->ShowWindow(true, true);
+}
+
+void CMainWnd::OpenSettingsWindow(int page) {
+  if (!SettingsWindowAvailable()) {
+    sys::DebugOutF("settings window (page %d): not part of this build", page);
+  }
+}
+
+// --- devices -------------------------------------------------------------------
+
+void CMainWnd::OnDeviceAttached(dui::WPARAM slot) {
+  if (slot >= interfaceSlots_.size()) return;
+  const devlink::InterfaceEntry& s = interfaceSlots_[slot];
+  sys::DebugOut(FamilyAddedText(s.deviceType));
+  sys::DebugOutF("interface slot %u bound: %s", static_cast<unsigned>(slot), s.path.c_str());
+  // Plugging a device in brings the window up.
+  ShowAndRaise();
+}
+
+void CMainWnd::OnDeviceDetached(dui::WPARAM slot) {
+  if (slot >= interfaceSlots_.size()) return;
+  sys::DebugOut(FamilyRemovedText(interfaceSlots_[slot].deviceType));
+  UpdateNoDeviceLink();
+}
+
+void CMainWnd::OnGameEventMessage(dui::UINT message, dui::WPARAM kind, dui::LPARAM value) {
+  sys::DebugOutF("%s kind %u value %ld: no device selected", dui::RegisteredMessageName(message).c_str(),
+                 static_cast<unsigned>(kind), static_cast<long>(value));
+  SetTimer(TIMER_GAME_EVENT_END, kGameEventEndDelayMs);
+}
+
+// --- D-Bus calls ---------------------------------------------------------------
+
+void CMainWnd::OnShowRequest() { SendMessage(UWM_PRODUCT_MSG, 0, 1); }
+
+void CMainWnd::OnLightControl(bool on) { SendMessage(UWM_LIGHT_CONTROL_MSG, 1, on ? 1 : 0); }
+
+std::vector<ipc::DeviceTypeRow> CMainWnd::OnDeviceQuery() {
+  // The device-type table comes with the device objects.
+  sys::DebugOut("device query: no device types known in this build");
+  return {};
+}
+
+void CMainWnd::OnGameEvent(ipc::GameEvent event, uint32_t kind, uint32_t value) {
+  const std::string_view name = ipc::GameEventMessageName(event);
+  SendMessage(dui::RegisterWindowMessage(name), kind, static_cast<dui::LPARAM>(value));
+}
+
+void CMainWnd::OnAudioLevels(ipc::AudioLevelSpan levels) {
+  dui::COPYDATASTRUCT data{1, static_cast<dui::DWORD>(levels.size_bytes()), levels.data()};
+  SendMessage(dui::WM_COPYDATA, reinterpret_cast<dui::WPARAM>(GetHWND()), reinterpret_cast<dui::LPARAM>(&data));
+}
+
+void CMainWnd::OnAudioBytes(const ipc::AudioBytes& bytes) {
+  dui::COPYDATASTRUCT data{2, static_cast<dui::DWORD>(bytes.size()), bytes.data()};
+  SendMessage(dui::WM_COPYDATA, reinterpret_cast<dui::WPARAM>(GetHWND()), reinterpret_cast<dui::LPARAM>(&data));
+}
+
+}  // namespace shell

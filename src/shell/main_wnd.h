@@ -1,0 +1,179 @@
+#pragma once
+// CMainWnd: the program's one top-level window. It owns the tray icon and
+// its menu, the twenty worker-thread slots (device detection in slot 0, host
+// lighting in slot 8), the interface slot table the detection thread fills,
+// the language, and the orderly shutdown. Outside programs reach it through
+// the D-Bus service (it is the service's handler); other windows and the
+// workers reach it through its messages (main_messages.h,
+// registered_messages.h).
+//
+// The close button hides the window to the tray; only "exit" in the tray
+// menu (or closing it through the window manager) ends the program.
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "device_link/interface_table.h"
+#include "platform/dui/menu.h"
+#include "platform/dui/tray_icon.h"
+#include "platform/dui/window.h"
+#include "platform/ipc/program_handler.h"
+#include "shell/thread_slots.h"
+
+namespace ipc {
+class ProgramService;
+}
+
+namespace shell {
+
+class CAboutWnd;
+
+class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler {
+ public:
+  // service: where the light state is announced and the companion told to
+  // stop; may be null (no bus, screenshots, tests).
+  explicit CMainWnd(ipc::ProgramService* service = nullptr);
+  ~CMainWnd() override;
+
+  // Creates the window with the program's creation parameters and centres it.
+  dui::HWND CreateMainWindow();
+
+  // --- calls of the D-Bus service (UI thread) -------------------------------
+  void OnShowRequest() override;
+  void OnLightControl(bool on) override;
+  std::vector<ipc::DeviceTypeRow> OnDeviceQuery() override;
+  void OnGameEvent(ipc::GameEvent event, uint32_t kind, uint32_t value) override;
+  void OnAudioLevels(ipc::AudioLevelSpan levels) override;
+  void OnAudioBytes(const ipc::AudioBytes& bytes) override;
+
+  // --- operations other parts of the program use ----------------------------
+  // Brings the window up and to the front (a second start, a new device).
+  void ShowAndRaise();
+  // Hides the window to the tray (or minimises it where the desktop shows no
+  // tray icons, so it can still be found).
+  void HideToTray();
+  // 1000 x 640, centred, at 100 %; visibility unchanged.
+  void SetUpLayout();
+  // Switches the user interface to language index `index` of "Language.config".
+  void ApplyLanguage(int index);
+  void SetHostLightControl(bool on);
+  // Closes the windows that close together (settings, colour, styles).
+  void CloseAuxiliaryWindows();
+  void OpenAboutWindow();
+  // Number of device list entries whose device is connected.
+  int CountConnectedDevices() const;
+  // Shows the no-device page instead of the device list and pages, or back.
+  void ShowNoDeviceLink(bool show);
+
+  // Routes the notifications of the window's controls.
+  void Notify(dui::TNotifyUI& msg) override;
+  // The program's own elements of the layouts (control classes, or panels
+  // built from their own layouts); null for any other name.
+  dui::CControlUI* CreateControl(const QString& className) override;
+
+  // --- state ----------------------------------------------------------------
+  bool IsHostLightControl() const { return hostLightControl_; }
+  bool IsAwake() const { return awake_; }
+  bool IsActiveWindow() const { return active_; }
+  bool IsWindowInitDone() const { return windowInitDone_; }
+  // The layout set-up of the start has run.
+  bool IsLayoutSetUp() const { return layoutSetUp_; }
+  int CurrentLanguage() const { return currentLanguage_; }
+  const CThreadSlots& ThreadSlots() const { return threads_; }
+  dui::CTrayIcon& TrayIcon() { return tray_; }
+  dui::CMenuWnd* TrayMenu() const { return trayMenu_.get(); }
+  CAboutWnd* AboutWindow() const;
+  QSize ScreenSize() const { return screenSize_; }
+  // Called whenever the show procedure ran (screenshots wait for it).
+  void SetShownCallback(std::function<void()> callback) { onShown_ = std::move(callback); }
+
+ protected:
+  QString GetWindowClassName() const override { return QStringLiteral("MainWnd"); }
+  QString GetSkinFile() override { return QStringLiteral("XML_MAIN"); }
+  void InitWindow() override;
+  dui::LRESULT HandleCustomMessage(dui::UINT message, dui::WPARAM wParam, dui::LPARAM lParam, bool& handled) override;
+  dui::LRESULT OnDestroy(dui::WPARAM wParam, dui::LPARAM lParam, bool& handled) override;
+  // The window has a fixed size: no maximise or restore buttons to flip.
+  void OnHostStateChanged() override {}
+
+  // Whether the desktop shows tray icons.
+  virtual bool TrayAvailable() const;
+  // Whether the settings window can be opened in this build.
+  virtual bool SettingsWindowAvailable() const { return false; }
+
+ private:
+  using Handler = std::function<dui::LRESULT(dui::WPARAM, dui::LPARAM, bool&)>;
+  struct MessageRow {
+    dui::UINT message;
+    Handler handler;
+  };
+  using ClickHandler = std::function<void(dui::TNotifyUI&)>;
+  struct ClickRow {
+    const char* control;
+    ClickHandler handler;
+  };
+
+  void BuildMessageTables();
+  void BuildClickTable();
+  void OnWindowInit();
+  void ShutDown();
+  void OnTimer(dui::UINT id);
+  void OnTrayIcon(dui::LPARAM mouseMessage);
+  void OpenTrayMenu();
+  void OnMenuCommand(const QString& item);
+  void OnDpiChanged(dui::WPARAM wParam, dui::LPARAM lParam);
+  void OnDeviceAttached(dui::WPARAM slot);
+  void OnDeviceDetached(dui::WPARAM slot);
+  void OnGameEventMessage(dui::UINT message, dui::WPARAM kind, dui::LPARAM value);
+  void OpenSettingsWindow(int page);
+  void UpdateNoDeviceLink();
+  void FlipTopMost();
+  void ResolveCaptionControls();
+  void ReadScreenSize();
+
+  ipc::ProgramService* service_;
+  std::vector<MessageRow> beforeAwakeGate_;  // tested first, also while asleep
+  std::vector<MessageRow> afterAwakeGate_;
+  std::vector<ClickRow> clicks_;
+
+  dui::CTrayIcon tray_;
+  std::unique_ptr<dui::CMenuWnd> trayMenu_;
+  CThreadSlots threads_;
+  std::vector<devlink::InterfaceEntry> interfaceSlots_;
+
+  // The nine caption controls (any may be missing from a layout).
+  dui::CControlUI* closeBtn_ = nullptr;
+  dui::CControlUI* maxBtn_ = nullptr;
+  dui::CControlUI* restoreBtn_ = nullptr;
+  dui::CControlUI* minBtn_ = nullptr;
+  dui::CControlUI* skinBtn_ = nullptr;
+  dui::CControlUI* gameModeBtn_ = nullptr;
+  dui::CControlUI* cloudBtn_ = nullptr;
+  dui::CControlUI* smartEyesBtn_ = nullptr;
+  dui::CControlUI* setBtn_ = nullptr;
+
+  // Windows that close together, and where UWM_FORWARD_SETWND_MSG goes.
+  dui::HWND settingsWnd_ = nullptr;
+  dui::HWND colorWnd_ = nullptr;
+  dui::HWND styleWnd_ = nullptr;
+  dui::HWND audioStyleWnd_ = nullptr;
+  dui::HWND forwardWnd_ = nullptr;
+  dui::HWND aboutWnd_ = nullptr;
+
+  bool hostLightControl_ = true;
+  bool active_ = false;
+  bool awake_ = true;
+  bool windowInitDone_ = false;
+  bool layoutSetUp_ = false;
+  bool displayChanged_ = false;
+  bool shutDown_ = false;
+  int currentLanguage_ = -1;
+  QSize screenSize_;
+  std::function<void()> onShown_;
+};
+
+}  // namespace shell

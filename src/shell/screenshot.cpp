@@ -1,0 +1,114 @@
+#include "shell/screenshot.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QWidget>
+
+#include <iostream>
+
+#include "platform/dui/paint_manager.h"
+#include "shell/about_wnd.h"
+#include "shell/main_wnd.h"
+#include "shell/msg_wnd.h"
+#include "shell/program_start.h"
+
+namespace shell {
+namespace {
+
+constexpr int kReadyTimeoutMs = 15000;
+
+void Settle() {
+  for (int i = 0; i < 5; ++i) {
+    QCoreApplication::processEvents();
+    dui::CPaintManagerUI::FlushLayout();
+  }
+}
+
+QImage Render(QWidget* widget) {
+  QImage image(widget->size() * widget->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(widget->devicePixelRatioF());
+  image.fill(Qt::black);
+  widget->render(&image);
+  return image;
+}
+
+bool WaitUntil(const std::function<bool()>& ready) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!ready()) {
+    if (clock.elapsed() > kReadyTimeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseScreenshotWindow(const QString& name, ScreenshotWindow* out) {
+  if (name == QLatin1String("main")) *out = ScreenshotWindow::Main;
+  else if (name == QLatin1String("about")) *out = ScreenshotWindow::About;
+  else if (name == QLatin1String("message")) *out = ScreenshotWindow::Message;
+  else return false;
+  return true;
+}
+
+int TakeScreenshot(const QString& file, ScreenshotWindow which) {
+  StartOptions options;
+  options.singleInstance = false;
+  options.watchSleep = false;
+  CProgram program(options);
+  if (!program.Start()) {
+    std::cerr << "screenshot: the program did not start\n";
+    return 1;
+  }
+  CMainWnd* main = program.MainWindow();
+  // Up means: initialised, laid out, and shown after the first detection pass.
+  const bool up = WaitUntil([main] { return main->IsWindowInitDone() && main->IsLayoutSetUp() && main->IsWindowVisible(); });
+  if (!up) {
+    std::cerr << "screenshot: the main window did not come up\n";
+    return 1;
+  }
+  Settle();
+
+  QImage image;
+  std::unique_ptr<CMsgWnd> box;
+  switch (which) {
+    case ScreenshotWindow::Main:
+      image = Render(main->GetWidget());
+      break;
+    case ScreenshotWindow::About:
+      main->OpenAboutWindow();
+      Settle();
+      if (CAboutWnd* about = main->AboutWindow()) image = Render(about->GetWidget());
+      break;
+    case ScreenshotWindow::Message:
+      // The confirmation the profile reset asks for, as the main window shows it.
+      box = std::make_unique<CMsgWnd>();
+      box->Create(main->GetHWND(), QStringLiteral("TALVO QM640"), dui::WS_POPUP | dui::WS_CLIPCHILDREN,
+                  dui::WS_EX_TOOLWINDOW);
+      box->SetMessage(QStringLiteral("message_text_22"), true);
+      box->SetDpi(main->GetPaintManager()->GetDPI());
+      box->SetButtonSet(kButtonsOkCancel);
+      box->CenterWindow();
+      box->ShowWindow(true, true);
+      Settle();
+      image = Render(box->GetWidget());
+      box->DestroyWindow();
+      break;
+  }
+  int rc = 0;
+  if (image.isNull()) {
+    std::cerr << "screenshot: nothing to render\n";
+    rc = 1;
+  } else if (!image.save(file, "PNG")) {
+    std::cerr << "screenshot: cannot write " << file.toStdString() << "\n";
+    rc = 1;
+  }
+  // The normal way out: "exit" closes the main window, the loop ends.
+  main->Close(0);
+  program.Run();
+  return rc;
+}
+
+}  // namespace shell

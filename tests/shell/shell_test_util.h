@@ -1,0 +1,62 @@
+#pragma once
+// Shared pieces of the shell tests: the skin of the source tree loaded as
+// the program loads it, a main window whose tray can be switched on (an
+// offscreen machine has none), and waiting for the window to come up.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+#include "platform/dui/control.h"
+#include "platform/dui/paint_manager.h"
+#include "platform/dui/window.h"
+#include "shell/main_wnd.h"
+
+namespace talvo::test {
+
+// Points the window library at data/skin, loads res.xml and (optionally) a
+// language file; TearDown forgets all of it again.
+class SkinTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
+// The program's main window with a tray that the test decides about.
+class TestMainWnd : public shell::CMainWnd {
+ public:
+  using CMainWnd::CMainWnd;
+  bool trayAvailable = true;
+  dui::CControlUI* Find(const QString& name) { return m_pm.FindControl(name); }
+  template <typename T>
+  T* Find(const QString& name) {
+    return dynamic_cast<T*>(m_pm.FindControl(name));
+  }
+
+ protected:
+  bool TrayAvailable() const override { return trayAvailable; }
+};
+
+// Runs the event loop (and pending layouts) until pred holds or time is up.
+bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 5000);
+void Settle();
+// A main window destroyed outside the message loop asks the loop to quit;
+// this takes that request back so it cannot end a later test's event loops.
+void ClearQuitRequest();
+
+// Initialised, laid out and shown after the first detection pass.
+bool IsUp(shell::CMainWnd& w);
+
+// The top-level window whose class name (object name) is className, or null.
+QWidget* FindTopLevel(const QString& className);
+// A control of a top-level window by name.
+dui::CControlUI* FindControlIn(QWidget* window, const QString& name);
+// A left click on a control, as the user makes it.
+void Click(dui::CControlUI* control);
+
+}  // namespace talvo::test
