@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include <array>
 
@@ -396,10 +397,13 @@ int CMainWnd::CountConnectedDevices() const {
 
 void CMainWnd::FlipTopMost() {
   // Above every other window for a moment, so the window comes to the front
-  // even where the desktop refuses to hand over the focus.
-  SetTopMost(true);
+  // even where the desktop refuses to hand over the focus. Set on the native
+  // window: changing the widget's flags would re-create a shown window.
+  QWindow* native = GetWidget() ? GetWidget()->windowHandle() : nullptr;
+  if (!native || !IsWindowVisible()) return;
+  native->setFlag(Qt::WindowStaysOnTopHint, true);
   sys::SleepMs(10);
-  SetTopMost(false);
+  native->setFlag(Qt::WindowStaysOnTopHint, false);
 }
 
 void CMainWnd::ShowAndRaise() {
