@@ -1,5 +1,6 @@
 #include "controls/control_image_cache.h"
 
+#include <QCoreApplication>
 #include <QHashFunctions>
 #include <QImage>
 #include <QPainter>
@@ -28,7 +29,10 @@ ControlImageCache& ControlImageCache::Instance() {
   return cache;
 }
 
-ControlImageCache::ControlImageCache() : cache_(kMaxCostKb) {}
+ControlImageCache::ControlImageCache() : cache_(kMaxCostKb) {
+  // Pixmaps must not outlive the application object.
+  qAddPostRoutine([] { Instance().Clear(); });
+}
 
 void ControlImageCache::Clear() { cache_.clear(); }
 
