@@ -238,7 +238,6 @@ void CMainWnd::BuildMessageTables() {
                   }});
   rows.push_back({dui::WM_DISPLAYCHANGE, [this, unhandled](dui::WPARAM, dui::LPARAM, bool& h) {
                     sys::DebugOut("显示器分辨率发生变化");
-                    displayChanged_ = true;
                     ReadScreenSize();
                     SetUpLayout();
                     return unhandled(h);
@@ -411,7 +410,6 @@ void CMainWnd::ShowAndRaise() {
   SendMessage(dui::WM_SYSCOMMAND, dui::SC_RESTORE, 0);
   FlipTopMost();
   BringToFront();
-  if (onShown_) onShown_();
 }
 
 void CMainWnd::HideToTray() {

@@ -88,8 +88,6 @@ class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler {
   dui::CMenuWnd* TrayMenu() const { return trayMenu_.get(); }
   CAboutWnd* AboutWindow() const;
   QSize ScreenSize() const { return screenSize_; }
-  // Called whenever the show procedure ran (screenshots wait for it).
-  void SetShownCallback(std::function<void()> callback) { onShown_ = std::move(callback); }
 
  protected:
   QString GetWindowClassName() const override { return QStringLiteral("MainWnd"); }
@@ -142,8 +140,9 @@ class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler {
 
   dui::CTrayIcon tray_;
   std::unique_ptr<dui::CMenuWnd> trayMenu_;
-  CThreadSlots threads_;
+  // Declared before the workers that use it, so it outlives them.
   std::vector<devlink::InterfaceEntry> interfaceSlots_;
+  CThreadSlots threads_;
 
   // The nine caption controls (any may be missing from a layout).
   dui::CControlUI* closeBtn_ = nullptr;
@@ -169,11 +168,9 @@ class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler {
   bool awake_ = true;
   bool windowInitDone_ = false;
   bool layoutSetUp_ = false;
-  bool displayChanged_ = false;
   bool shutDown_ = false;
   int currentLanguage_ = -1;
   QSize screenSize_;
-  std::function<void()> onShown_;
 };
 
 }  // namespace shell
