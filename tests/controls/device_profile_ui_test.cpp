@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -52,6 +53,12 @@ QPoint Center(QWidget* c) { return QRect(QPoint(0, 0), c->size()).center(); }
 const char* kPage = R"(<Window size="780,110"><VerticalLayout inset="10,10,10,10">
     <DeviceProfile name="DeviceProfileItem" height="76"><DeviceProfileUI/></DeviceProfile>
     <Control/></VerticalLayout></Window>)";
+
+// Where rendered pictures go for people to look at (TALVO_GALLERY_DIR, else /tmp).
+QString GalleryDir() {
+  const char* dir = std::getenv("TALVO_GALLERY_DIR");
+  return QString::fromLocal8Bit(dir && *dir ? dir : "/tmp");
+}
 
 class Page {
  public:
@@ -471,6 +478,8 @@ TEST_F(ProfileBar, RenderedForLooking) {
       <DeviceProfile name="headset_bar" height="76"><DeviceProfileUI/></DeviceProfile>
       <DeviceProfile name="mouse_bar" height="76"><DeviceProfileUI/></DeviceProfile>
       <Control/></VerticalLayout></Window>)");
+  // The bar's texts are language ids: show them as an English user sees them.
+  ASSERT_TRUE(dui::CResourceManager::GetInstance()->LoadLanguage(QStringLiteral("lan_en.xml")));
   CDeviceProfileUI* headset = page.Bar("headset_bar");
   CDeviceProfileUI* mouse = page.Bar("mouse_bar");
   Start(headset, 7, "HD");
@@ -489,7 +498,7 @@ TEST_F(ProfileBar, RenderedForLooking) {
   bars.setDevicePixelRatio(2);
   bars.fill(Qt::black);
   top->render(&bars);
-  ASSERT_TRUE(bars.save(QStringLiteral("/tmp/device-profile-bar.png")));
+  ASSERT_TRUE(bars.save(GalleryDir() + QStringLiteral("/device-profile-bar.png")));
 
   CComboUI* combo = mouse->GetCombo();
   combo->ShowDropDown();
@@ -500,8 +509,9 @@ TEST_F(ProfileBar, RenderedForLooking) {
   QImage popup(drop->size() * 2, QImage::Format_ARGB32_Premultiplied);
   popup.setDevicePixelRatio(2);
   drop->render(&popup);
-  ASSERT_TRUE(popup.save(QStringLiteral("/tmp/device-profile-dropdown.png")));
+  ASSERT_TRUE(popup.save(GalleryDir() + QStringLiteral("/device-profile-dropdown.png")));
   combo->HideDropDown();
+  dui::CResourceManager::GetInstance()->ResetLanguage();
 
   // The selected tab of each bar carries the tab style's selected background.
   const QRgb selectedTab = bars.pixel((mouse->GetTab(2)->mapTo(top, QPoint(4, 4))) * 2);

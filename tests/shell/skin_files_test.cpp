@@ -87,9 +87,10 @@ TEST(SkinFilesTest, BothLanguagesHoldTheSameIdsAndNoEmptyText) {
   EXPECT_EQ(en, cn);
 }
 
-TEST(SkinFilesTest, EveryTextOfTheShellsWindowsIsTranslated) {
+TEST(SkinFilesTest, EveryTextOfTheWindowsAndTheProfileBarIsTranslated) {
   std::set<QString> ids;
-  for (const char* file : {"XML/main.xml", "XML/msgwnd.xml", "AboutWnd.xml", "menu.xml"}) {
+  for (const char* file : {"XML/main.xml", "XML/msgwnd.xml", "AboutWnd.xml", "menu.xml",
+                           "XML/CustomControlXML/DeviceProfile.xml"}) {
     const auto some = IdsOfLayout(file);
     EXPECT_FALSE(some.empty()) << file;
     ids.insert(some.begin(), some.end());
