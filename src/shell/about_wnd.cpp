@@ -45,18 +45,7 @@ void CAboutWnd::Notify(dui::TNotifyUI& msg) {
       Close(0);
       return;
     }
-    if (is("minbtn")) {
-      SendMessage(dui::WM_SYSCOMMAND, dui::SC_MINIMIZE, 0);
-      return;
-    }
-    if (is("maxbtn")) {
-      SendMessage(dui::WM_SYSCOMMAND, dui::SC_MAXIMIZE, 0);
-      return;
-    }
-    if (is("restorebtn")) {
-      SendMessage(dui::WM_SYSCOMMAND, dui::SC_RESTORE, 0);
-      return;
-    }
+    if (HandleCaptionButton(name)) return;
     if (is("homepage_btn")) return;
   }
   WindowImplBase::Notify(msg);

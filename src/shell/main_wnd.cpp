@@ -495,9 +495,6 @@ void CMainWnd::BuildClickTable() {
       {"closebtn", [this](dui::TNotifyUI&) { HideToTray(); }},
       {"nodevice_ok_btn", [this](dui::TNotifyUI&) { HideToTray(); }},
       {"control_light_status", [this](dui::TNotifyUI&) { SetHostLightControl(!hostLightControl_); }},
-      {"minbtn", [this](dui::TNotifyUI&) { SendMessage(dui::WM_SYSCOMMAND, dui::SC_MINIMIZE, 0); }},
-      {"maxbtn", [this](dui::TNotifyUI&) { SendMessage(dui::WM_SYSCOMMAND, dui::SC_MAXIMIZE, 0); }},
-      {"restorebtn", [this](dui::TNotifyUI&) { SendMessage(dui::WM_SYSCOMMAND, dui::SC_RESTORE, 0); }},
       {"setbtn", [this](dui::TNotifyUI&) { OpenSettingsWindow(0); }},
   };
 }
@@ -512,9 +509,9 @@ void CMainWnd::Notify(dui::TNotifyUI& msg) {
   } else if (msg.sType == QLatin1String("windowsize")) {
     if (NameIs(sender, "root")) SetUpLayout();
   } else if (msg.sType == QLatin1String("click")) {
-    bool routed = false;
+    bool routed = HandleCaptionButton(sender);
     for (const ClickRow& row : clicks_) {
-      if (NameIs(sender, row.control)) {
+      if (!routed && NameIs(sender, row.control)) {
         row.handler(msg);
         routed = true;
         break;

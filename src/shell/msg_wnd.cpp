@@ -74,18 +74,7 @@ void CMsgWnd::Notify(dui::TNotifyUI& msg) {
       Close(1);
       return;
     }
-    if (is("minbtn")) {
-      SendMessage(dui::WM_SYSCOMMAND, dui::SC_MINIMIZE, 0);
-      return;
-    }
-    if (is("maxbtn")) {
-      SendMessage(dui::WM_SYSCOMMAND, dui::SC_MAXIMIZE, 0);
-      return;
-    }
-    if (is("restorebtn")) {
-      SendMessage(dui::WM_SYSCOMMAND, dui::SC_RESTORE, 0);
-      return;
-    }
+    if (HandleCaptionButton(name)) return;
   }
   WindowImplBase::Notify(msg);
 }

@@ -528,6 +528,20 @@ void WindowImplBase::OnHostStateChanged() {
   if (CControlUI* restore = m_pm.FindControl(QStringLiteral("restorebtn"))) restore->SetVisible(maximized);
 }
 
+bool WindowImplBase::HandleCaptionButton(const QString& controlName) {
+  static constexpr struct {
+    const char* name;
+    WPARAM command;
+  } kCaptionButtons[] = {{"minbtn", SC_MINIMIZE}, {"maxbtn", SC_MAXIMIZE}, {"restorebtn", SC_RESTORE}};
+  for (const auto& button : kCaptionButtons) {
+    if (controlName.compare(QLatin1String(button.name), Qt::CaseInsensitive) == 0) {
+      SendMessage(WM_SYSCOMMAND, button.command, 0);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool WindowImplBase::IsCaptionAt(QPoint pt) const {
   const QMargins c = m_pm.GetCaptionRect();
   if (c.isNull() || !GetWidget()) return false;

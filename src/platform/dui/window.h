@@ -179,6 +179,9 @@ class WindowImplBase : public CWindowWnd, public CNotifyPump, public INotifyUI, 
   bool IsCaptionAt(QPoint pt) const override;
   Qt::Edges ResizeEdgesAt(QPoint pt) const override;
   void ReleaseContent() override;
+  // A click on "minbtn", "maxbtn" or "restorebtn" (any case) sends its system
+  // command; false for any other control, whose click stays with the caller.
+  bool HandleCaptionButton(const QString& controlName);
 
   CPaintManagerUI m_pm;
 

@@ -76,6 +76,7 @@ class TestWindow : public dui::WindowImplBase {
   dui::CPaintManagerUI& pm() { return m_pm; }
   bool CaptionAt(QPoint pt) const { return IsCaptionAt(pt); }
   Qt::Edges EdgesAt(QPoint pt) const { return ResizeEdgesAt(pt); }
+  bool CaptionButton(const QString& name) { return HandleCaptionButton(name); }
 
   // Creates (at the layout's size unless one is given), shows and waits
   // until the window is on screen.

@@ -94,6 +94,20 @@ TEST(Window, SystemCommandsAndFrameButtons) {
   w.DestroyWindow();
 }
 
+TEST(Window, CaptionButtonClicksSendTheirSystemCommands) {
+  TestWindow w(QStringLiteral(R"(<Window size="200,100"><Control/></Window>)"));
+  w.Open();
+  EXPECT_TRUE(w.CaptionButton("MaxBtn"));
+  ASSERT_TRUE(WaitFor([&] { return w.IsMaximized(); }));
+  EXPECT_TRUE(w.CaptionButton("restorebtn"));
+  ASSERT_TRUE(WaitFor([&] { return !w.IsMaximized(); }));
+  // Closing differs from window to window, so it stays with the caller.
+  EXPECT_FALSE(w.CaptionButton("closebtn"));
+  EXPECT_FALSE(w.CaptionButton("minbtn2"));
+  EXPECT_TRUE(w.IsWindowVisible());
+  w.DestroyWindow();
+}
+
 TEST(Window, TimersArriveAsWmTimer) {
   TestWindow w(QStringLiteral(R"(<Window size="100,100"><Control/></Window>)"));
   std::vector<WPARAM> ids;
