@@ -6,6 +6,9 @@
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <optional>
+#include <tuple>
+#include <utility>
 
 #include "platform/dui/paint_manager.h"
 #include "platform/dui/resource_manager.h"
@@ -14,6 +17,8 @@ namespace dui {
 namespace {
 constexpr ARGB kDefaultTipColor = 0xFF7A828E;
 constexpr ARGB kSelectionColor = 0xFF2F6F68;
+constexpr ARGB kDefaultTextColor = 0xFFE6E8EB;
+constexpr ARGB kDefaultDisabledTextColor = 0xFF6B7280;
 
 QString Css(ARGB c) {
   return QStringLiteral("rgba(%1,%2,%3,%4)")
@@ -27,6 +32,40 @@ QString ResolveTip(const CControlUI* c, const QString& tip) {
   if (!c->IsResourceText() || tip.isEmpty()) return tip;
   const QString t = CResourceManager::GetInstance()->GetText(tip);
   return t.isEmpty() ? tip : t;
+}
+
+// Both editors take the same limit and tip attributes; nullopt for any other.
+template <typename Edit>
+std::optional<bool> SetEditAttribute(Edit* edit, const QString& name, const QString& value) {
+  if (name == QLatin1String("maxchar")) {
+    auto v = ParseInt(value);
+    if (!v) return false;
+    edit->SetMaxChar(*v);
+    return true;
+  }
+  if (name == QLatin1String("tipvalue")) {
+    edit->SetTipValue(value);
+    return true;
+  }
+  if (name == QLatin1String("tipvaluecolor")) {
+    auto c = ParseColor(value);
+    if (!c) return false;
+    edit->SetTipValueColor(*c);
+    return true;
+  }
+  return std::nullopt;
+}
+
+// Selection ends as character positions inside a text of len characters; a
+// negative one means the end of the text.
+std::pair<int, int> ClampSelection(int start, int end, int len) {
+  return {std::clamp(start < 0 ? len : start, 0, len), std::clamp(end < 0 ? len : end, 0, len)};
+}
+
+void SetTipColor(QWidget* edit, ARGB tipColor) {
+  QPalette pal = edit->palette();
+  pal.setColor(QPalette::PlaceholderText, ToQColor(tipColor ? tipColor : kDefaultTipColor));
+  edit->setPalette(pal);
 }
 
 // Focus changes of the inner editor are the control's own focus changes.
@@ -100,9 +139,7 @@ void CEditUI::SetTipValueColor(ARGB color) {
 }
 
 void CEditUI::SetSel(int start, int end) {
-  const int len = edit_->text().size();
-  start = std::clamp(start < 0 ? len : start, 0, len);
-  end = std::clamp(end < 0 ? len : end, 0, len);
+  std::tie(start, end) = ClampSelection(start, end, edit_->text().size());
   if (start == end) edit_->setCursorPosition(start);
   else edit_->setSelection(start, end - start);
 }
@@ -112,28 +149,13 @@ void CEditUI::SetSelNone() { edit_->deselect(); }
 QString CEditUI::GetSelText() const { return edit_->selectedText(); }
 
 bool CEditUI::SetAttribute(const QString& name, const QString& value) {
-  if (name == QLatin1String("maxchar")) {
-    auto v = ParseInt(value);
-    if (!v) return false;
-    SetMaxChar(*v);
-    return true;
-  }
+  if (auto handled = SetEditAttribute(this, name, value)) return *handled;
   if (name == QLatin1String("numberonly") || name == QLatin1String("password") || name == QLatin1String("readonly")) {
     auto b = ParseBool(value);
     if (!b) return false;
     if (name == QLatin1String("numberonly")) SetNumberOnly(*b);
     else if (name == QLatin1String("password")) SetPasswordMode(*b);
     else SetReadOnly(*b);
-    return true;
-  }
-  if (name == QLatin1String("tipvalue")) {
-    SetTipValue(value);
-    return true;
-  }
-  if (name == QLatin1String("tipvaluecolor")) {
-    auto c = ParseColor(value);
-    if (!c) return false;
-    SetTipValueColor(*c);
     return true;
   }
   const bool ok = CLabelUI::SetAttribute(name, value);
@@ -145,14 +167,12 @@ bool CEditUI::SetAttribute(const QString& name, const QString& value) {
 }
 
 void CEditUI::ApplyLook() {
-  const ARGB text = GetTextColor() ? GetTextColor() : 0xFFE6E8EBu;
-  const ARGB disabled = GetDisabledTextColor() ? GetDisabledTextColor() : 0xFF6B7280u;
+  const ARGB text = GetTextColor() ? GetTextColor() : kDefaultTextColor;
+  const ARGB disabled = GetDisabledTextColor() ? GetDisabledTextColor() : kDefaultDisabledTextColor;
   edit_->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;padding:0;color:%1;"
                                       "selection-background-color:%2;}QLineEdit:disabled{color:%3;}")
                            .arg(Css(text), Css(kSelectionColor), Css(disabled)));
-  QPalette pal = edit_->palette();
-  pal.setColor(QPalette::PlaceholderText, ToQColor(tipValueColor_ ? tipValueColor_ : kDefaultTipColor));
-  edit_->setPalette(pal);
+  SetTipColor(edit_, tipValueColor_);
   edit_->setFont(GetQFont(GetFont()));
   const UINT style = GetTextStyle();
   edit_->setAlignment(((style & DT_CENTER) ? Qt::AlignHCenter : (style & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft) |
@@ -250,9 +270,7 @@ void CRichEditUI::SetTipValueColor(ARGB color) {
 }
 
 void CRichEditUI::SetSel(int start, int end) {
-  const int len = edit_->toPlainText().size();
-  start = std::clamp(start < 0 ? len : start, 0, len);
-  end = std::clamp(end < 0 ? len : end, 0, len);
+  std::tie(start, end) = ClampSelection(start, end, edit_->toPlainText().size());
   QTextCursor c = edit_->textCursor();
   c.setPosition(start);
   c.setPosition(end, QTextCursor::KeepAnchor);
@@ -262,27 +280,12 @@ void CRichEditUI::SetSel(int start, int end) {
 void CRichEditUI::SetSelAll() { edit_->selectAll(); }
 
 bool CRichEditUI::SetAttribute(const QString& name, const QString& value) {
-  if (name == QLatin1String("maxchar")) {
-    auto v = ParseInt(value);
-    if (!v) return false;
-    SetMaxChar(*v);
-    return true;
-  }
+  if (auto handled = SetEditAttribute(this, name, value)) return *handled;
   if (name == QLatin1String("readonly") || name == QLatin1String("wantreturn")) {
     auto b = ParseBool(value);
     if (!b) return false;
     if (name == QLatin1String("readonly")) SetReadOnly(*b);
     else SetWantReturn(*b);
-    return true;
-  }
-  if (name == QLatin1String("tipvalue")) {
-    SetTipValue(value);
-    return true;
-  }
-  if (name == QLatin1String("tipvaluecolor")) {
-    auto c = ParseColor(value);
-    if (!c) return false;
-    SetTipValueColor(*c);
     return true;
   }
   const bool ok = CLabelUI::SetAttribute(name, value);
@@ -294,8 +297,8 @@ bool CRichEditUI::SetAttribute(const QString& name, const QString& value) {
 }
 
 void CRichEditUI::ApplyLook() {
-  const ARGB text = GetTextColor() ? GetTextColor() : 0xFFE6E8EBu;
-  const ARGB disabled = GetDisabledTextColor() ? GetDisabledTextColor() : 0xFF6B7280u;
+  const ARGB text = GetTextColor() ? GetTextColor() : kDefaultTextColor;
+  const ARGB disabled = GetDisabledTextColor() ? GetDisabledTextColor() : kDefaultDisabledTextColor;
   edit_->setStyleSheet(
       QStringLiteral("QPlainTextEdit{background:transparent;border:none;color:%1;selection-background-color:%2;}"
                      "QPlainTextEdit:disabled{color:%3;}"
@@ -304,9 +307,7 @@ void CRichEditUI::ApplyLook() {
                      "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
                      "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:none;}")
           .arg(Css(text), Css(kSelectionColor), Css(disabled)));
-  QPalette pal = edit_->palette();
-  pal.setColor(QPalette::PlaceholderText, ToQColor(tipValueColor_ ? tipValueColor_ : kDefaultTipColor));
-  edit_->setPalette(pal);
+  SetTipColor(edit_, tipValueColor_);
   edit_->setFont(GetQFont(GetFont()));
   edit_->setGeometry(rect().marginsRemoved(Scale(GetTextPadding())));
 }
