@@ -2,9 +2,35 @@
 
 #include <QPainter>
 
+#include <optional>
+#include <type_traits>
+#include <utility>
+
 #include "platform/dui/paint_manager.h"
 
 namespace dui {
+namespace {
+
+// Sets an attribute named in a table of image or colour setters; nullopt when
+// the table has no row of that name.
+template <typename Control, typename Arg, size_t N>
+std::optional<bool> SetFromTable(Control* control, const std::pair<const char*, void (Control::*)(Arg)> (&rows)[N],
+                                 const QString& name, const QString& value) {
+  for (const auto& [n, setter] : rows) {
+    if (name != QLatin1String(n)) continue;
+    if constexpr (std::is_same_v<Arg, ARGB>) {
+      auto c = ParseColor(value);
+      if (!c) return false;
+      (control->*setter)(*c);
+    } else {
+      (control->*setter)(value);
+    }
+    return true;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 CButtonUI::CButtonUI() {
   SetTextStyle(DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
@@ -60,25 +86,13 @@ bool CButtonUI::SetAttribute(const QString& name, const QString& value) {
       {"disabledimage", &CButtonUI::SetDisabledImage}, {"foreimage", &CButtonUI::SetForeImage},
       {"hotforeimage", &CButtonUI::SetHotForeImage},   {"pushedforeimage", &CButtonUI::SetPushedForeImage},
   };
-  for (const auto& [n, setter] : images) {
-    if (name == QLatin1String(n)) {
-      (this->*setter)(value);
-      return true;
-    }
-  }
+  if (auto handled = SetFromTable(this, images, name, value)) return *handled;
   static const std::pair<const char*, void (CButtonUI::*)(ARGB)> colors[] = {
       {"hotbkcolor", &CButtonUI::SetHotBkColor},         {"pushedbkcolor", &CButtonUI::SetPushedBkColor},
       {"disabledbkcolor", &CButtonUI::SetDisabledBkColor}, {"hottextcolor", &CButtonUI::SetHotTextColor},
       {"pushedtextcolor", &CButtonUI::SetPushedTextColor}, {"focusedtextcolor", &CButtonUI::SetFocusedTextColor},
   };
-  for (const auto& [n, setter] : colors) {
-    if (name == QLatin1String(n)) {
-      auto c = ParseColor(value);
-      if (!c) return false;
-      (this->*setter)(*c);
-      return true;
-    }
-  }
+  if (auto handled = SetFromTable(this, colors, name, value)) return *handled;
   return CLabelUI::SetAttribute(name, value);
 }
 
@@ -267,25 +281,13 @@ bool COptionUI::SetAttribute(const QString& name, const QString& value) {
       {"selecteddisabledimage", &COptionUI::SetSelectedDisabledImage},
       {"selectedforeimage", &COptionUI::SetSelectedForeImage},
   };
-  for (const auto& [n, setter] : images) {
-    if (name == QLatin1String(n)) {
-      (this->*setter)(value);
-      return true;
-    }
-  }
+  if (auto handled = SetFromTable(this, images, name, value)) return *handled;
   static const std::pair<const char*, void (COptionUI::*)(ARGB)> colors[] = {
       {"selectedbkcolor", &COptionUI::SetSelectedBkColor},
       {"selectedhotbkcolor", &COptionUI::SetSelectedHotBkColor},
       {"selectedtextcolor", &COptionUI::SetSelectedTextColor},
   };
-  for (const auto& [n, setter] : colors) {
-    if (name == QLatin1String(n)) {
-      auto c = ParseColor(value);
-      if (!c) return false;
-      (this->*setter)(*c);
-      return true;
-    }
-  }
+  if (auto handled = SetFromTable(this, colors, name, value)) return *handled;
   return CButtonUI::SetAttribute(name, value);
 }
 
