@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/hid/report_descriptor.h"
 #include "simulator.h"
 
 namespace devsim {
@@ -89,8 +90,8 @@ std::string DescribeFrame(const FrameRecord& f, bool hex) {
   if (!f.note.empty() && f.type != FrameRecord::Type::Event) line += "  [" + f.note + "]";
   line += "\n";
   if (hex) {
-    if (!f.request.empty()) line += "    in:  " + HexBytes(f.request.data(), f.request.size()) + "\n";
-    if (!f.reply.empty()) line += "    out: " + HexBytes(f.reply.data(), f.reply.size()) + "\n";
+    if (!f.request.empty()) line += "    in:  " + hid::FormatHexBytes(f.request) + "\n";
+    if (!f.reply.empty()) line += "    out: " + hid::FormatHexBytes(f.reply) + "\n";
   }
   return line;
 }

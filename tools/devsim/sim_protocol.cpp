@@ -29,15 +29,4 @@ std::string CommandName(uint8_t command) {
   return text;
 }
 
-std::string HexBytes(const uint8_t* bytes, size_t length) {
-  std::string out;
-  out.reserve(length * 3);
-  char b[4];
-  for (size_t i = 0; i < length; ++i) {
-    std::snprintf(b, sizeof b, i ? " %02x" : "%02x", bytes[i]);
-    out += b;
-  }
-  return out;
-}
-
 }  // namespace devsim

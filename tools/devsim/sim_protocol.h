@@ -42,7 +42,4 @@ inline constexpr uint8_t kLinkAwake = 0xFF;
 // Short name of a command code for listings ("READ_MEMORY"); "0x4F" for unknown ones.
 std::string CommandName(uint8_t command);
 
-// Lower-case hex bytes separated by spaces.
-std::string HexBytes(const uint8_t* bytes, size_t length);
-
 }  // namespace devsim
