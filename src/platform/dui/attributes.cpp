@@ -26,6 +26,14 @@ QString FormatColor(ARGB color) {
   return QStringLiteral("#%1").arg(color, 8, 16, QLatin1Char('0')).toUpper();
 }
 
+QString FormatCssColor(ARGB c) {
+  return QStringLiteral("rgba(%1,%2,%3,%4)")
+      .arg((c >> 16) & 0xFF)
+      .arg((c >> 8) & 0xFF)
+      .arg(c & 0xFF)
+      .arg(((c >> 24) & 0xFF) / 255.0, 0, 'f', 3);
+}
+
 namespace {
 std::optional<std::vector<int>> ParseInts(const QString& text, int count) {
   const QStringList parts = text.split(',');

@@ -21,6 +21,8 @@ using AttributeList = std::vector<std::pair<QString, QString>>;
 // "#AARRGGBB", "#RRGGBB" (opaque) or "0xAARRGGBB".
 std::optional<ARGB> ParseColor(const QString& text);
 QString FormatColor(ARGB color);  // "#AARRGGBB"
+// A colour for Qt style sheets: "rgba(r,g,b,a)" with alpha from 0 to 1.
+QString FormatCssColor(ARGB color);
 inline QColor ToQColor(ARGB argb) { return QColor::fromRgba(argb); }
 
 // "a,b,c,d" with integers.

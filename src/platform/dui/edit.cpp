@@ -20,14 +20,6 @@ constexpr ARGB kSelectionColor = 0xFF2F6F68;
 constexpr ARGB kDefaultTextColor = 0xFFE6E8EB;
 constexpr ARGB kDefaultDisabledTextColor = 0xFF6B7280;
 
-QString Css(ARGB c) {
-  return QStringLiteral("rgba(%1,%2,%3,%4)")
-      .arg((c >> 16) & 0xFF)
-      .arg((c >> 8) & 0xFF)
-      .arg(c & 0xFF)
-      .arg(((c >> 24) & 0xFF) / 255.0, 0, 'f', 3);
-}
-
 QString ResolveTip(const CControlUI* c, const QString& tip) {
   if (!c->IsResourceText() || tip.isEmpty()) return tip;
   const QString t = CResourceManager::GetInstance()->GetText(tip);
@@ -171,7 +163,7 @@ void CEditUI::ApplyLook() {
   const ARGB disabled = GetDisabledTextColor() ? GetDisabledTextColor() : kDefaultDisabledTextColor;
   edit_->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;padding:0;color:%1;"
                                       "selection-background-color:%2;}QLineEdit:disabled{color:%3;}")
-                           .arg(Css(text), Css(kSelectionColor), Css(disabled)));
+                           .arg(FormatCssColor(text), FormatCssColor(kSelectionColor), FormatCssColor(disabled)));
   SetTipColor(edit_, tipValueColor_);
   edit_->setFont(GetQFont(GetFont()));
   const UINT style = GetTextStyle();
@@ -306,7 +298,7 @@ void CRichEditUI::ApplyLook() {
                      "QScrollBar::handle:vertical{background:#4A515C;border-radius:4px;min-height:24px;}"
                      "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
                      "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:none;}")
-          .arg(Css(text), Css(kSelectionColor), Css(disabled)));
+          .arg(FormatCssColor(text), FormatCssColor(kSelectionColor), FormatCssColor(disabled)));
   SetTipColor(edit_, tipValueColor_);
   edit_->setFont(GetQFont(GetFont()));
   edit_->setGeometry(rect().marginsRemoved(Scale(GetTextPadding())));

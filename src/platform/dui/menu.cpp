@@ -15,14 +15,6 @@
 namespace dui {
 namespace {
 
-QString Css(ARGB c) {
-  return QStringLiteral("rgba(%1,%2,%3,%4)")
-      .arg((c >> 16) & 0xFF)
-      .arg((c >> 8) & 0xFF)
-      .arg(c & 0xFF)
-      .arg(((c >> 24) & 0xFF) / 255.0, 0, 'f', 3);
-}
-
 struct MenuLook {
   ARGB bk = 0xFF23272Eu;
   ARGB text = 0xFFE6E8EBu;
@@ -137,9 +129,10 @@ std::unique_ptr<CMenuWnd> CMenuWnd::Build(const QString& xml, CPaintManagerUI* o
                                      "QMenu::item:selected{background:%5;color:%6;}"
                                      "QMenu::item:disabled{color:%7;}"
                                      "QMenu::separator{height:1px;background:%2;margin:4px 8px;}")
-                          .arg(Css(look.bk), Css(look.border), Css(look.text))
+                          .arg(FormatCssColor(look.bk), FormatCssColor(look.border), FormatCssColor(look.text))
                           .arg(itemPadV)
-                          .arg(Css(look.hotBk), Css(look.hotText), Css(look.disabledText)));
+                          .arg(FormatCssColor(look.hotBk), FormatCssColor(look.hotText),
+                               FormatCssColor(look.disabledText)));
   if (look.width > 0) menu->setMinimumWidth(scale(look.width));
   wnd->Fill(menu, *root, resourceText, file);
   return wnd;
