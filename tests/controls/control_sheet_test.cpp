@@ -120,30 +120,16 @@ const char* kSheet = R"xml(<Window>
   </HorizontalLayout>
 </VerticalLayout></Window>)xml";
 
-QImage Render(QWidget* w, qreal dpr) {
-  QImage img(w->size() * dpr, QImage::Format_ARGB32_Premultiplied);
-  img.setDevicePixelRatio(dpr);
-  img.fill(Qt::black);
-  w->render(&img);
-  return img;
-}
-
 QString OutputDir() {
   const char* dir = std::getenv("TALVO_GALLERY_DIR");
   return QString::fromLocal8Bit(dir && *dir ? dir : "/tmp");
 }
 
-class ControlSheet : public ::testing::Test {
+class ControlSheet : public SkinResourcesTest {
  protected:
   void SetUp() override {
     SetUpControlsTest();
-    dui::CPaintManagerUI::SetResourcePath(SkinDir());
-    ASSERT_TRUE(dui::CResourceManager::GetInstance()->LoadResource(QStringLiteral("res.xml")));
-  }
-  void TearDown() override {
-    dui::CPaintManagerUI::RemoveAllSharedStyles();
-    dui::CPaintManagerUI::RemoveAllSharedFonts();
-    dui::CResourceManager::GetInstance()->Release();
+    SkinResourcesTest::SetUp();
   }
 };
 

@@ -84,17 +84,8 @@ class Page {
   std::vector<std::string> issues;
 };
 
-class ProfileBar : public ::testing::Test {
+class ProfileBar : public talvo::test::SkinResourcesTest {
  protected:
-  void SetUp() override {
-    CPaintManagerUI::SetResourcePath(SkinDir());
-    ASSERT_TRUE(CResourceManager::GetInstance()->LoadResource(QStringLiteral("res.xml")));
-  }
-  void TearDown() override {
-    CPaintManagerUI::RemoveAllSharedStyles();
-    CPaintManagerUI::RemoveAllSharedFonts();
-    CResourceManager::GetInstance()->Release();
-  }
 
   // What the device object does at creation.
   void Start(CDeviceProfileUI* bar, int type, const char* deviceFolder = "mouse") {

@@ -1,8 +1,12 @@
 #pragma once
 // Helpers of the window-library tests: a window built from layout text, a
-// notification recorder and waiting for Qt.
+// notification recorder, the program's skin resources, rendering and waiting
+// for Qt.
+
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QTest>
 #include <QWidget>
 
@@ -12,6 +16,7 @@
 
 #include "platform/dui/control.h"
 #include "platform/dui/paint_manager.h"
+#include "platform/dui/resource_manager.h"
 #include "platform/dui/window.h"
 #include "test_env.h"
 
@@ -115,6 +120,30 @@ inline QString FixtureDir() {
 inline QString SkinDir() {
   const char* data = std::getenv("TALVO_DATA_DIR");
   return QString::fromLocal8Bit(data ? data : ".") + QStringLiteral("/skin");
+}
+
+// A test with the program's skin resources (res.xml) loaded; every shared
+// style, font and resource is let go again afterwards.
+class SkinResourcesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dui::CPaintManagerUI::SetResourcePath(SkinDir());
+    ASSERT_TRUE(dui::CResourceManager::GetInstance()->LoadResource(QStringLiteral("res.xml")));
+  }
+  void TearDown() override {
+    dui::CPaintManagerUI::RemoveAllSharedStyles();
+    dui::CPaintManagerUI::RemoveAllSharedFonts();
+    dui::CResourceManager::GetInstance()->Release();
+  }
+};
+
+// The widget drawn on black at a device pixel ratio.
+inline QImage Render(QWidget* w, qreal dpr) {
+  QImage img(w->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(dpr);
+  img.fill(Qt::black);
+  w->render(&img);
+  return img;
 }
 
 // Runs the event loop until pred holds or the time is up.

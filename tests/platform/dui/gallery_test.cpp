@@ -22,35 +22,17 @@
 
 using namespace dui;
 using talvo::test::FixtureDir;
+using talvo::test::Render;
 using talvo::test::SkinDir;
 using talvo::test::TestWindow;
 
 namespace {
 
-class Gallery : public ::testing::Test {
- protected:
-  void SetUp() override {
-    CPaintManagerUI::SetResourcePath(SkinDir());
-    ASSERT_TRUE(CResourceManager::GetInstance()->LoadResource(QStringLiteral("res.xml")));
-  }
-  void TearDown() override {
-    CPaintManagerUI::RemoveAllSharedStyles();
-    CPaintManagerUI::RemoveAllSharedFonts();
-    CResourceManager::GetInstance()->Release();
-  }
-};
+using Gallery = talvo::test::SkinResourcesTest;
 
 QString OutputDir() {
   const char* dir = std::getenv("TALVO_GALLERY_DIR");
   return QString::fromLocal8Bit(dir && *dir ? dir : "/tmp");
-}
-
-QImage Render(QWidget* w, qreal dpr) {
-  QImage img(w->size() * dpr, QImage::Format_ARGB32_Premultiplied);
-  img.setDevicePixelRatio(dpr);
-  img.fill(Qt::black);
-  w->render(&img);
-  return img;
 }
 
 QRgb At(const QImage& img, const QWidget* root, CControlUI* c, QPoint inside) {
