@@ -317,6 +317,20 @@ bool Parser::HandleGlobal(uint32_t tag, uint32_t u, int64_t s, size_t size) {
   return true;
 }
 
+// Button and value capabilities take the same fields from the report field
+// and the usage run they describe.
+template <typename Caps>
+Caps CapsOfField(const ReportField& f, const UsageRange& r) {
+  Caps c;
+  c.usagePage = r.page;
+  c.reportId = f.reportId;
+  c.bitField = f.flags;
+  c.linkUsagePage = f.linkUsagePage;
+  c.linkUsage = f.linkUsage;
+  c.isAbsolute = !(f.flags & kMainRelative);
+  return c;
+}
+
 void Parser::BuildCollectionCaps() {
   auto clamp32 = [](int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
@@ -345,14 +359,8 @@ void Parser::BuildCollectionCaps() {
           max = static_cast<uint16_t>(r.min + take - 1);
           element += take;
         }
-        HidButtonCaps c;
-        c.usagePage = r.page;
-        c.reportId = f.reportId;
-        c.bitField = f.flags;
-        c.linkUsagePage = f.linkUsagePage;
-        c.linkUsage = f.linkUsage;
+        HidButtonCaps c = CapsOfField<HidButtonCaps>(f, r);
         c.isRange = r.min != max;
-        c.isAbsolute = !(f.flags & kMainRelative);
         c.isArray = f.IsArray();
         c.usageMin = r.min;
         c.usageMax = max;
@@ -366,13 +374,7 @@ void Parser::BuildCollectionCaps() {
     for (size_t ri = 0; ri < ranges.size() && element < f.count; ++ri) {
       const UsageRange& r = ranges[ri];
       const bool last = ri + 1 == ranges.size();
-      HidValueCaps c;
-      c.usagePage = r.page;
-      c.reportId = f.reportId;
-      c.bitField = f.flags;
-      c.linkUsagePage = f.linkUsagePage;
-      c.linkUsage = f.linkUsage;
-      c.isAbsolute = !(f.flags & kMainRelative);
+      HidValueCaps c = CapsOfField<HidValueCaps>(f, r);
       c.hasNull = f.flags & kMainNullState;
       c.bitSize = f.bitSize;
       c.units = f.unit;
