@@ -19,7 +19,8 @@ TEST(ControlRegistrationTest, EveryExistingClassInTheProgramsOrder) {
   // The custom controls that exist today.
   for (const char* name : {"CCircleProgressUI", "CChartViewUI", "CWndUI", "CSelectPanelUI", "CDeviceKeyButtonUI",
                            "CCloudShareListItemUI", "CComboEditContainerElementUI", "CHandImgButtonUI",
-                           "CHandImgSelectButtonUI", "CRedioMacroButtonUI", "CAudioRecordUI", "CDeviceProfileUI"}) {
+                           "CHandImgSelectButtonUI", "CRedioMacroButtonUI", "CAudioRecordUI", "CDeviceProfileUI",
+                           "CShootControlUI"}) {
     EXPECT_TRUE(registered.contains(QString::fromLatin1(name))) << name;
   }
   // In the order of the program's list.
@@ -32,7 +33,7 @@ TEST(ControlRegistrationTest, EveryExistingClassInTheProgramsOrder) {
   }
   // Layout elements find them under their short names.
   auto* factory = dui::CControlFactory::GetInstance();
-  for (const char* element : {"CircleProgress", "SelectPanel", "DeviceKeyButton", "DeviceProfile"}) {
+  for (const char* element : {"CircleProgress", "SelectPanel", "DeviceKeyButton", "DeviceProfile", "ShootControl"}) {
     dui::CControlUI* c = factory->CreateControl(QString::fromLatin1(element));
     ASSERT_NE(c, nullptr) << element;
     EXPECT_EQ(c->GetClass(), QString::fromLatin1(element));

@@ -90,7 +90,7 @@ TEST(SkinFilesTest, BothLanguagesHoldTheSameIdsAndNoEmptyText) {
 TEST(SkinFilesTest, EveryTextOfTheWindowsAndTheProfileBarIsTranslated) {
   std::set<QString> ids;
   for (const char* file : {"XML/main.xml", "XML/msgwnd.xml", "AboutWnd.xml", "menu.xml",
-                           "XML/CustomControlXML/DeviceProfile.xml"}) {
+                           "XML/CustomControlXML/DeviceProfile.xml", "XML/CustomControlXML/ShootControl.xml"}) {
     const auto some = IdsOfLayout(file);
     EXPECT_FALSE(some.empty()) << file;
     ids.insert(some.begin(), some.end());
