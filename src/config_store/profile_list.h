@@ -43,6 +43,7 @@
 #include <json/value.h>
 
 #include "config_store/json_file_util.h"
+#include "platform/sys/device_type.h"
 
 namespace config_store {
 
@@ -52,7 +53,7 @@ inline constexpr std::string_view kProfileListFileName = "ProfileList.ini";
 inline constexpr int kMaxAddedProfiles = 50;
 
 // Device type whose reset keeps the custom equalisers (the headset).
-inline constexpr int kHeadsetDeviceType = 7;
+inline constexpr int kHeadsetDeviceType = sys::DEVICE_HEADSET;
 
 // Results of ProfileList::Rename, as the main window reads them.
 enum RenameResult : int {

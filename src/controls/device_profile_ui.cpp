@@ -6,6 +6,7 @@
 #include "platform/dui/edit.h"
 #include "platform/dui/list.h"
 #include "platform/sys/debug_output.h"
+#include "platform/sys/device_type.h"
 
 namespace controls {
 namespace {
@@ -105,13 +106,13 @@ void CDeviceProfileUI::InitProfiles() {
 
 CDeviceProfileUI::TabVisibility CDeviceProfileUI::TabsOf(int deviceType) {
   switch (deviceType) {
-    case 1:
-    case 9:  // the keyboard behind its receiver is the same keyboard
+    case sys::DEVICE_KEYBOARD_CABLE:
+    case sys::DEVICE_KEYBOARD_RECEIVER:  // the keyboard behind its receiver is the same keyboard
       return {Tab(kCursorTab), 0};
-    case 3:
-    case 5:
+    case sys::DEVICE_MOUSE_PAD:
+    case sys::DEVICE_HUB:
       return {Tab(kCursorTab) | Tab(kMacroTab) | Tab(kSystemTab) | Tab(kKeyTab), 0};
-    case 4:
+    case sys::DEVICE_HEADSET_OTHER:
       return {Tab(kCursorTab) | Tab(kMacroTab) | Tab(kKeyTab), 0};
     case config_store::kHeadsetDeviceType:
       return {Tab(kCursorTab) | Tab(kMacroTab) | Tab(kSystemTab) | Tab(kKeyTab),

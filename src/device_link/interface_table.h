@@ -12,17 +12,19 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sys/device_type.h"
+
 namespace devlink {
 
-// DeviceType values; families: keyboard 1 and 9, mouse 2 and 6, pad 3, headset 7.
-enum DeviceType : uint16_t {
-  DEVICE_KEYBOARD_CABLE = 1,
-  DEVICE_MOUSE_CABLE = 2,
-  DEVICE_MOUSE_PAD = 3,
-  DEVICE_MOUSE_RECEIVER = 6,
-  DEVICE_HEADSET = 7,
-  DEVICE_KEYBOARD_RECEIVER = 9,
-};
+// Device-type codes live in platform/sys/device_type.h; the names are
+// available here too, so that callers of the table can write devlink::DEVICE_*.
+using sys::DeviceType;
+using sys::DEVICE_KEYBOARD_CABLE;
+using sys::DEVICE_MOUSE_CABLE;
+using sys::DEVICE_MOUSE_PAD;
+using sys::DEVICE_MOUSE_RECEIVER;
+using sys::DEVICE_HEADSET;
+using sys::DEVICE_KEYBOARD_RECEIVER;
 
 const char* DeviceTypeName(uint16_t deviceType);
 

@@ -4,6 +4,8 @@
 #include <numeric>
 #include <random>
 
+#include "platform/sys/device_type.h"
+
 namespace devsim {
 namespace {
 
@@ -169,10 +171,10 @@ std::array<uint8_t, kInfoBlockSize> BuildInfoBlock(const FirmwareConfig& c) {
   b[kInfoVersion] = static_cast<uint8_t>(c.firmwareVersion & 0xFF);
   b[kInfoVersion + 1] = static_cast<uint8_t>(c.firmwareVersion >> 8);
   switch (c.kind) {
-    case DeviceKind::Keyboard: b[kInfoKind] = 1; break;
-    case DeviceKind::Mouse: b[kInfoKind] = 2; break;
-    case DeviceKind::Pad: b[kInfoKind] = 3; break;
-    case DeviceKind::Headset: b[kInfoKind] = 7; break;
+    case DeviceKind::Keyboard: b[kInfoKind] = sys::DEVICE_KEYBOARD_CABLE; break;
+    case DeviceKind::Mouse: b[kInfoKind] = sys::DEVICE_MOUSE_CABLE; break;
+    case DeviceKind::Pad: b[kInfoKind] = sys::DEVICE_MOUSE_PAD; break;
+    case DeviceKind::Headset: b[kInfoKind] = sys::DEVICE_HEADSET; break;
   }
   b[kInfoKeySlots] = static_cast<uint8_t>(c.keySlots);
   b[kInfoMacroUnits] = static_cast<uint8_t>(c.macroUnits);

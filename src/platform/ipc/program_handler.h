@@ -42,7 +42,7 @@ using AudioBytes = std::array<uint8_t, kAudioBytesUsed>;
 struct DeviceTypeRow {
   uint32_t vendor = 0;
   uint32_t product = 0;
-  uint32_t familyType = 0;  // DeviceType of the family: 1 keyboard, 2 mouse, 3 mouse pad, 7 headset
+  uint32_t familyType = 0;  // family device type (platform/sys/device_type.h)
 };
 
 class ProgramMessageHandler {
