@@ -2,6 +2,7 @@
 // Private messages and timers of the main window. The values are fixed:
 // other windows of the program and the device list entries send them.
 
+#include "panels/device_list/device_option_timers.h"
 #include "platform/dui/types.h"
 
 namespace shell {
@@ -13,7 +14,7 @@ inline constexpr dui::UINT WM_DEVICE_ATTACHED = 0xC12;           // wParam = int
 inline constexpr dui::UINT WM_DEVICE_DETACHED = 0xC13;           // wParam = interface slot whose device vanished
 inline constexpr dui::UINT WM_OPEN_SETWND_UPDATE = 0xC15;        // open the settings window on its update page
 inline constexpr dui::UINT WM_SOFTWARE_CURRENT = 0xC16;          // clear the update badge of "setbtn"
-inline constexpr dui::UINT WM_DEVICE_OPTION_STATE = 0xD03;       // wParam = device list index, lParam 0 hide / 1 show
+using panels::WM_DEVICE_OPTION_STATE;                           // from the device list entries (0xD03)
 
 // Timers of the main window; each is one-shot (killed when it fires).
 inline constexpr dui::UINT TIMER_LAYOUT = 1011;          // 100 ms after "windowinit"
