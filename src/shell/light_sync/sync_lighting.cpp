@@ -5,6 +5,7 @@
 
 #include "devices/effects/preview_effects.h"
 #include "devices/effects/preview_tables.h"
+#include "platform/sys/device_type.h"
 
 namespace light_sync {
 
@@ -33,12 +34,12 @@ uint8_t FrameTicks(const SyncLightingParams& p) {
   return SpeedTicks[p.effect][Clamped(p.speedLevel)];
 }
 
-std::optional<DeviceFamily> FamilyOfKind(int kind) {
-  switch (kind) {
-    case 1: return DeviceFamily::Keyboard;
-    case 2: return DeviceFamily::Mouse;
-    case 3: return DeviceFamily::MousePad;
-    case 7: return DeviceFamily::Headset;
+std::optional<DeviceFamily> FamilyOfDeviceType(uint16_t type) {
+  switch (sys::DeviceFamily(type)) {
+    case sys::kFamilyKeyboard: return DeviceFamily::Keyboard;
+    case sys::kFamilyMouse: return DeviceFamily::Mouse;
+    case sys::kFamilyMousePad: return DeviceFamily::MousePad;
+    case sys::kFamilyHeadset: return DeviceFamily::Headset;
     default: return std::nullopt;
   }
 }
@@ -54,8 +55,8 @@ std::optional<SyncEffect> SyncEffectOfCode(DeviceFamily family, uint8_t code) {
   return static_cast<SyncEffect>(it - row.begin());
 }
 
-std::optional<SyncLightingParams> ParamsFromSetting(int kind, const config_store::LightSetting& setting) {
-  const auto family = FamilyOfKind(kind);
+std::optional<SyncLightingParams> ParamsFromSetting(uint16_t deviceType, const config_store::LightSetting& setting) {
+  const auto family = FamilyOfDeviceType(deviceType);
   if (!family) return std::nullopt;
   const auto effect = SyncEffectOfCode(*family, setting.selectItem);
   if (!effect) return std::nullopt;

@@ -88,13 +88,14 @@ inline constexpr uint8_t kMaxSyncLevel = 4;
 // for an effect outside the table.
 uint8_t FrameTicks(const SyncLightingParams& p);
 
-// Device families as the devices report their kind (1 keyboard, 2 mouse,
-// 3 mouse pad, 7 headset).
+// The four families that take part in same mode.
 enum class DeviceFamily : uint8_t { Keyboard, Mouse, MousePad, Headset };
 inline constexpr std::array<DeviceFamily, 4> kSyncFamilyOrder = {
     DeviceFamily::Keyboard, DeviceFamily::Mouse, DeviceFamily::MousePad, DeviceFamily::Headset};
 
-std::optional<DeviceFamily> FamilyOfKind(int kind);
+// The family of a device type (sys::DeviceType; receivers belong to their
+// cable twin's family); none for any other type.
+std::optional<DeviceFamily> FamilyOfDeviceType(uint16_t type);
 
 // Effect code (byte 0 of a family's LightSetting) of each SyncEffect.
 inline constexpr std::array<std::array<uint8_t, kSyncEffectCount>, 4> kFamilyEffectCodes = {{
@@ -108,9 +109,10 @@ uint8_t EffectCodeOf(DeviceFamily family, SyncEffect effect);
 // The SyncEffect of a family's effect code; none for a code outside the table.
 std::optional<SyncEffect> SyncEffectOfCode(DeviceFamily family, uint8_t code);
 
-// Same mode taken from the selected device: its kind and current setting give
-// the parameters; none when the kind or its effect code has no sync effect.
-std::optional<SyncLightingParams> ParamsFromSetting(int kind, const config_store::LightSetting& setting);
+// Same mode taken from the selected device: its device type and current
+// setting give the parameters; none when the type or its effect code has no
+// sync effect.
+std::optional<SyncLightingParams> ParamsFromSetting(uint16_t deviceType, const config_store::LightSetting& setting);
 
 // The setting a participating device receives: its own setting with bytes
 // 0-7 (effect code of its family, brightness, speed, direction, colourful,

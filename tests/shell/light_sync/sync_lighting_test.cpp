@@ -62,12 +62,14 @@ TEST(SyncLighting, FamilyCodeTableBothWays) {
   }
 }
 
-TEST(SyncLighting, FamiliesByKind) {
-  EXPECT_EQ(FamilyOfKind(1), DeviceFamily::Keyboard);
-  EXPECT_EQ(FamilyOfKind(2), DeviceFamily::Mouse);
-  EXPECT_EQ(FamilyOfKind(3), DeviceFamily::MousePad);
-  EXPECT_EQ(FamilyOfKind(7), DeviceFamily::Headset);
-  for (int kind : {0, 4, 6, 9, -1}) EXPECT_EQ(FamilyOfKind(kind), std::nullopt) << kind;
+TEST(SyncLighting, FamiliesByDeviceType) {
+  EXPECT_EQ(FamilyOfDeviceType(1), DeviceFamily::Keyboard);
+  EXPECT_EQ(FamilyOfDeviceType(9), DeviceFamily::Keyboard);
+  EXPECT_EQ(FamilyOfDeviceType(2), DeviceFamily::Mouse);
+  EXPECT_EQ(FamilyOfDeviceType(6), DeviceFamily::Mouse);
+  EXPECT_EQ(FamilyOfDeviceType(3), DeviceFamily::MousePad);
+  EXPECT_EQ(FamilyOfDeviceType(7), DeviceFamily::Headset);
+  for (uint16_t type : {0, 4, 5, 8, 0xFFFF}) EXPECT_EQ(FamilyOfDeviceType(type), std::nullopt) << type;
 }
 
 TEST(SyncLighting, SameModeFromThePad) {
@@ -93,7 +95,8 @@ TEST(SyncLighting, SameModeFromThePad) {
 
 TEST(SyncLighting, AKeyboardInAModeWithoutSyncEffectStartsNothing) {
   EXPECT_EQ(ParamsFromSetting(1, Setting(7, 2, 1, 1, 0, 10, 20, 30)), std::nullopt);
-  EXPECT_EQ(ParamsFromSetting(9, Setting(5, 2, 1, 1, 0, 10, 20, 30)), std::nullopt);  // not a kind
+  EXPECT_EQ(ParamsFromSetting(9, Setting(7, 2, 1, 1, 0, 10, 20, 30)), std::nullopt);  // through the receiver
+  EXPECT_EQ(ParamsFromSetting(5, Setting(5, 2, 1, 1, 0, 10, 20, 30)), std::nullopt);  // not a family
   EXPECT_TRUE(ParamsFromSetting(1, Setting(23, 2, 1, 1, 0, 10, 20, 30)).has_value());
 }
 
