@@ -158,6 +158,18 @@ ShootDocumentProblem CheckShootDocument(const Json::Value& document, int* badInd
   return ShootDocumentProblem::kNone;
 }
 
+std::vector<std::vector<MacroEvent>> ReadShootEventLists(const std::filesystem::path& folder,
+                                                         std::vector<MacroReadReport>* report) {
+  std::vector<std::vector<MacroEvent>> lists(kShootGunCount);
+  if (report) report->assign(kShootGunCount, MacroReadReport{});
+  JsonFileUtil json;
+  for (int g = 0; g < kShootGunCount; ++g) {
+    lists[static_cast<size_t>(g)] =
+        ReadMacroEvents(json.ParseJsonFile(ShootPatternPath(folder, g)), report ? &(*report)[static_cast<size_t>(g)] : nullptr);
+  }
+  return lists;
+}
+
 BulletSetting ShootPatternFiles::LoadBullet(const std::filesystem::path& file, int bullet) const {
   return ReadBullet(JsonFileUtil().ParseJsonFile(file), bullet);
 }

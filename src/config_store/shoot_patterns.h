@@ -26,8 +26,11 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <json/value.h>
+
+#include "config_store/macro_file.h"
 
 namespace config_store {
 
@@ -113,6 +116,14 @@ struct ShootImportResult {
 
   bool ok() const { return error == kOk; }
 };
+
+// What the mouse is given for its shooting-pattern image: the events of each
+// gun's file in order, read as macro events (macro_file.h). A missing or
+// damaged file gives an empty list; entries that are no event (the nulls a
+// save leaves before a later bullet) are left out rather than sent as
+// zeros. report (optional) receives per gun what was left out.
+std::vector<std::vector<MacroEvent>> ReadShootEventLists(const std::filesystem::path& folder,
+                                                         std::vector<MacroReadReport>* report = nullptr);
 
 // The file operations, on explicit paths. All writes replace the target
 // atomically: a failure leaves the old file as it was.

@@ -294,3 +294,27 @@ TEST(ShootDefaults, FourGunsOfThirtyBulletsInTheBulletLayout) {
     }
   }
 }
+
+TEST_F(ShootFiles, WhatTheMouseIsGivenIsEachGunsEventsInOrder) {
+  // Gun 0 from the default copy, gun 1 holds only bullet 29, gun 2 holds a
+  // direction in capitals, gun 3 is missing.
+  sys::WriteFileAtomic(ShootPatternPath(dir, 0), *sys::ReadWholeFile(ShootPatternPath(DefaultDataFolder(), 0)));
+  WriteText(ShootPatternPath(dir, 1), R"({"Events":[]})");
+  ASSERT_TRUE(files.SaveBullet(ShootPatternPath(dir, 1), 29, {12, 30, 80, true, false}));
+  WriteText(ShootPatternPath(dir, 2), R"({"Events":[{"Action":"DOWN","Button":3,"Delay":"7","Type":4}]})");
+
+  std::vector<MacroReadReport> report;
+  const auto lists = ReadShootEventLists(dir, &report);
+  ASSERT_EQ(lists.size(), 4u);
+  EXPECT_EQ(lists[0].size(), 180u);
+  EXPECT_TRUE(report[0].Clean());
+  // The 174 nulls before bullet 29 are no events; its six are, in the layout's order.
+  const std::vector<MacroEvent> bullet = {
+      {1, 1, true, 10}, {1, 1, false, 0}, {4, 12, true, 5}, {5, 30, false, 80}, {4, 0, true, 0}, {5, 0, false, 0}};
+  EXPECT_EQ(lists[1], bullet);
+  EXPECT_EQ(report[1].badEvents, 174);
+  // The device compares "down" exactly: capitals count as up until the next save.
+  ASSERT_EQ(lists[2].size(), 1u);
+  EXPECT_FALSE(lists[2][0].down);
+  EXPECT_TRUE(lists[3].empty());
+}

@@ -390,6 +390,7 @@ TEST_F(ShootPanel, TogglingADirectionChangesOnlyItsTextUntilTheNextSave) {
   // What the mouse would be given now is the old direction.
   EXPECT_EQ(ReadText(File(0)), before);
   EXPECT_EQ(config_store::ReadBullet(ReadJson(File(0)), 0).xLeft, wasLeft);
+  EXPECT_EQ(config_store::ReadShootEventLists(dir)[0][2].down, wasLeft);
   // The next save stores it.
   panel->SaveCurrentBullet();
   const config_store::BulletSetting saved = config_store::ReadBullet(ReadJson(File(0)), 0);
