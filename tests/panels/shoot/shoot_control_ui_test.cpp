@@ -560,3 +560,22 @@ TEST_F(ShootPanel, Picture) {
   const QPoint at = bullet->mapTo(top, QRect(QPoint(0, 0), bullet->size()).center() + QPoint(-6, -6));
   EXPECT_EQ(shot.pixel(at) & 0xFFFFFF, 0x46B3A6u);
 }
+
+TEST_F(ShootPanel, ATypedValueIsKeptWhenTheUserClicksAnotherBulletOrGun) {
+  Page page;
+  CShootControlUI* panel = page.Panel();
+  Bind(panel);
+  Route(page, panel);
+  // Clicking a bullet takes the focus from the edit first, so the value lands
+  // in the bullet it was typed for, not in the one clicked.
+  Type(panel->GetYEdit(), "44");
+  Click(panel->GetBulletOption(5));
+  EXPECT_EQ(panel->GetCurrentBullet(), 5);
+  EXPECT_EQ(config_store::ReadBullet(ReadJson(File(0)), 0).yDistance, 44);
+  EXPECT_NE(config_store::ReadBullet(ReadJson(File(0)), 5).yDistance, 44);
+  Type(panel->GetDelayEdit(), "123");
+  Click(panel->GetGunOption(1));
+  EXPECT_EQ(config_store::ReadBullet(ReadJson(File(0)), 5).delay, 123);
+  EXPECT_EQ(panel->GetCurrentGun(), 1);
+  EXPECT_EQ(panel->GetDelayEdit()->GetText(), QString::number(config_store::ReadBullet(ReadJson(File(1)), 5).delay));
+}
