@@ -1,16 +1,14 @@
-// Program entry: the diagnostics that need no window, else the program.
-//   --list-hid              list the HID collections present and exit
-//   --screenshot FILE       render the main window offscreen to a PNG and exit
-//   --window main|about|message   which window --screenshot renders
+// Program entry: the command line (shell/command_line.h), the diagnostics
+// that need no window, else the program.
 
 #include <QApplication>
 
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <string>
 
 #include "device_link/hid_listing.h"
+#include "shell/command_line.h"
 #include "shell/program_start.h"
 #include "shell/screenshot.h"
 
@@ -27,34 +25,34 @@ void ConfigureApplication() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* screenshot = nullptr;
-  const char* window = "main";
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--list-hid") == 0) return devlink::WriteHidListing(std::cout) < 0 ? 1 : 0;
-    if (std::strcmp(argv[i], "--screenshot") == 0 || std::strcmp(argv[i], "--window") == 0) {
-      if (i + 1 >= argc) {
-        std::cerr << argv[i] << " needs a value\n";
-        return 2;
-      }
-      (std::strcmp(argv[i], "--screenshot") == 0 ? screenshot : window) = argv[i + 1];
-      ++i;
-    }
+  shell::CommandLine cmd;
+  std::string error;
+  if (!shell::ParseCommandLine(argc, argv, &cmd, &error)) {
+    std::cerr << argv[0] << ": " << error << "\n\n" << shell::UsageText(argv[0]);
+    return 2;
   }
+  if (cmd.help) {
+    std::cout << shell::UsageText(argv[0]);
+    return 0;
+  }
+  if (cmd.listHid) return devlink::WriteHidListing(std::cout) < 0 ? 1 : 0;
 
-  if (screenshot) {
-    shell::ScreenshotWindow which;
-    if (!shell::ParseScreenshotWindow(QString::fromLocal8Bit(window), &which)) {
-      std::cerr << "--window takes main, about or message\n";
-      return 2;
-    }
+  if (!cmd.screenshot.empty()) {
+    shell::ScreenshotRequest request;
+    shell::ParseScreenshotWindow(QString::fromStdString(cmd.window), &request.window);
+    request.file = QString::fromLocal8Bit(cmd.screenshot.c_str());
+    request.demo = cmd.demo;
+    request.page = QString::fromStdString(cmd.page);
     // Rendered without a display, whatever the desktop is.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     ConfigureApplication();
-    return shell::TakeScreenshot(QString::fromLocal8Bit(screenshot), which);
+    return shell::TakeScreenshot(request);
   }
 
   QApplication app(argc, argv);
   ConfigureApplication();
-  return shell::RunProgram();
+  shell::StartOptions options;
+  options.demo = cmd.demo;
+  return shell::RunProgram(options);
 }

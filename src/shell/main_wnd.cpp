@@ -26,12 +26,14 @@
 #include "shell/hook_messages.h"
 #include "shell/language.h"
 #include "shell/main_messages.h"
+#include "shell/msg_wnd.h"
 #include "shell/registered_messages.h"
 
 namespace shell {
 namespace {
 
 constexpr const char* kTrayToolTip = "TALVO QM640";
+constexpr const char* kDemoText = "Demo";
 constexpr const char* kAppIcon = "APP_ICON";
 constexpr const char* kLightControlOnText = "控制灯光";
 constexpr const char* kLightControlOffText = "不控制灯光";
@@ -300,7 +302,8 @@ void CMainWnd::InitWindow() {
   rm->LoadLanguage(QStringLiteral("lan_cn.xml"));
   ResolveCaptionControls();
   SetIcon(QString::fromLatin1(kAppIcon));
-  tray_.CreateTrayIcon(GetHWND(), QString::fromLatin1(kAppIcon), QString::fromLatin1(kTrayToolTip));
+  tray_.CreateTrayIcon(GetHWND(), QString::fromLatin1(kAppIcon), TitleText());
+  SetDemoMode(demo_);
 }
 
 void CMainWnd::ResolveCaptionControls() {
@@ -327,13 +330,13 @@ void CMainWnd::OnWindowInit() {
   // Outside programs learn that the program drives the lights.
   if (service_) service_->BroadcastLightState(true);
   ApplyLanguage(ReadLanguageIndex(sys::SettingsStore::Default(), ReadLanguageConfig(LanguageConfigPath())));
-  interfaceSlots_ = devlink::MakeSlotList();
+  registry_.ResetSlots();
   ReadScreenSize();
   // Hidden until the first detection pass knows the devices present.
   ShowWindow(false, true);
   const dui::HWND self = GetHWND();
-  threads_.Start(kDetectionSlot, [self, table = &interfaceSlots_](sys::Event& exit) {
-    DetectionThread(self, *table, exit);
+  threads_.Start(kDetectionSlot, [self, table = &registry_.Slots(), monitor = &hotplug_](sys::Event& exit) {
+    DetectionThread(self, *table, exit, *monitor);
   });
   threads_.Start(kLightSyncSlot, [](sys::Event& exit) {
     // Host-synchronised lighting runs only while some device takes part;
@@ -392,6 +395,12 @@ int CMainWnd::CountConnectedDevices() const {
   int n = 0;
   for (dui::CControlUI* entry : list->GetChildControls()) n += entry->isVisibleTo(list) ? 1 : 0;
   return n;
+}
+
+bool CMainWnd::SelectDevicePage(DeviceFamily family) {
+  (void)family;
+  // Device objects and their entries come with the device list.
+  return false;
 }
 
 void CMainWnd::FlipTopMost() {
@@ -455,6 +464,48 @@ void CMainWnd::CloseAuxiliaryWindows() {
   forwardWnd_ = nullptr;
 }
 
+void CMainWnd::ExitProgram() {
+  CloseAuxiliaryWindows();
+  Close(0);
+}
+
+// --- demo devices --------------------------------------------------------------
+
+QString CMainWnd::TitleText() const {
+  return demo_ ? QStringLiteral("%1 %2").arg(QLatin1String(kTrayToolTip), QLatin1String(kDemoText))
+               : QString::fromLatin1(kTrayToolTip);
+}
+
+void CMainWnd::SetDemoMode(bool on) {
+  demo_ = on;
+  if (!GetHWND()) return;
+  const QString title = TitleText();
+  if (QWidget* w = GetWidget()) w->setWindowTitle(title);
+  if (dui::CControlUI* c = m_pm.FindControl(QStringLiteral("main_title"))) c->SetText(title);
+  tray_.SetTooltipText(title);
+  // Demo devices are running already: nothing more to try.
+  if (dui::CControlUI* c = m_pm.FindControl(QStringLiteral("nodevice_demo_btn"))) c->SetVisible(!on && demoStarter_);
+}
+
+void CMainWnd::SetDemoStarter(DemoStarter starter) {
+  demoStarter_ = std::move(starter);
+  SetDemoMode(demo_);
+}
+
+void CMainWnd::StartDemo() {
+  if (demo_ || !demoStarter_) return;
+  std::string error;
+  if (!demoStarter_(&error)) {
+    sys::DebugDeviceFault(error);
+    ShowMessageBox(GetHWND(), QStringLiteral("TALVO QM640"), QStringLiteral("demo_failed_text"), m_pm.GetDPI(),
+                   /*textIsResourceId=*/true, kButtonsOk);
+    return;
+  }
+  SetDemoMode(true);
+  // The devices are in a new folder now: find them at once.
+  RequestDetectionPass();
+}
+
 // --- language ------------------------------------------------------------------
 
 void CMainWnd::ApplyLanguage(int index) {
@@ -494,6 +545,7 @@ void CMainWnd::BuildClickTable() {
   clicks_ = {
       {"closebtn", [this](dui::TNotifyUI&) { HideToTray(); }},
       {"nodevice_ok_btn", [this](dui::TNotifyUI&) { HideToTray(); }},
+      {"nodevice_demo_btn", [this](dui::TNotifyUI&) { StartDemo(); }},
       {"control_light_status", [this](dui::TNotifyUI&) { SetHostLightControl(!hostLightControl_); }},
       {"setbtn", [this](dui::TNotifyUI&) { OpenSettingsWindow(0); }},
   };
@@ -595,8 +647,7 @@ void CMainWnd::OpenTrayMenu() {
 
 void CMainWnd::OnMenuCommand(const QString& item) {
   if (NameIs(item, "exit")) {
-    CloseAuxiliaryWindows();
-    Close(0);
+    ExitProgram();
   } else if (NameIs(item, "about_menu")) {
     OpenAboutWindow();
   } else if (NameIs(item, "setwnd_menu")) {
@@ -636,8 +687,8 @@ void CMainWnd::OpenSettingsWindow(int page) {
 // --- devices -------------------------------------------------------------------
 
 void CMainWnd::OnDeviceAttached(dui::WPARAM slot) {
-  if (slot >= interfaceSlots_.size()) return;
-  const devlink::InterfaceEntry& s = interfaceSlots_[slot];
+  if (!registry_.HasSlot(slot)) return;
+  const devlink::InterfaceEntry& s = registry_.Slots()[slot];
   sys::DebugOut(FamilyAddedText(s.deviceType));
   sys::DebugOutF("interface slot %u bound: %s", static_cast<unsigned>(slot), s.path.c_str());
   // Plugging a device in brings the window up.
@@ -645,8 +696,8 @@ void CMainWnd::OnDeviceAttached(dui::WPARAM slot) {
 }
 
 void CMainWnd::OnDeviceDetached(dui::WPARAM slot) {
-  if (slot >= interfaceSlots_.size()) return;
-  sys::DebugOut(FamilyRemovedText(interfaceSlots_[slot].deviceType));
+  if (!registry_.HasSlot(slot)) return;
+  sys::DebugOut(FamilyRemovedText(registry_.Slots()[slot].deviceType));
   UpdateNoDeviceLink();
 }
 

@@ -15,13 +15,15 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "device_link/interface_table.h"
 #include "platform/dui/menu.h"
 #include "platform/dui/tray_icon.h"
 #include "platform/dui/window.h"
+#include "platform/hid/hotplug_monitor.h"
 #include "platform/ipc/program_handler.h"
+#include "shell/device_registry.h"
 #include "shell/thread_slots.h"
 
 namespace ipc {
@@ -66,8 +68,25 @@ class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler {
   void OpenAboutWindow();
   // Number of device list entries whose device is connected.
   int CountConnectedDevices() const;
+  // Selects the connected device of that family and shows its page; false
+  // when none is connected.
+  bool SelectDevicePage(DeviceFamily family);
   // Shows the no-device page instead of the device list and pages, or back.
   void ShowNoDeviceLink(bool show);
+  // What "exit" in the tray menu does: closes the auxiliary windows and the
+  // main window, which ends the message loop.
+  void ExitProgram();
+  // Asks the detection thread for a pass now (the device source changed).
+  void RequestDetectionPass() { hotplug_.Wake(); }
+
+  // --- demo devices ---------------------------------------------------------
+  // The title bar and the tray tooltip say "Demo".
+  void SetDemoMode(bool on);
+  bool IsDemoMode() const { return demo_; }
+  // What "Try the demo devices" on the no-device page runs; false with a
+  // reason for the user. Without a starter the button stays hidden.
+  using DemoStarter = std::function<bool(std::string* error)>;
+  void SetDemoStarter(DemoStarter starter);
 
   // Routes the notifications of the window's controls.
   void Notify(dui::TNotifyUI& msg) override;
@@ -84,6 +103,7 @@ class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler {
   bool IsLayoutSetUp() const { return layoutSetUp_; }
   int CurrentLanguage() const { return currentLanguage_; }
   const CThreadSlots& ThreadSlots() const { return threads_; }
+  const CDeviceRegistry& Registry() const { return registry_; }
   dui::CTrayIcon& TrayIcon() { return tray_; }
   dui::CMenuWnd* TrayMenu() const { return trayMenu_.get(); }
   CAboutWnd* AboutWindow() const;
@@ -132,6 +152,8 @@ class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler {
   void FlipTopMost();
   void ResolveCaptionControls();
   void ReadScreenSize();
+  void StartDemo();
+  QString TitleText() const;
 
   ipc::ProgramService* service_;
   std::vector<MessageRow> beforeAwakeGate_;  // tested first, also while asleep
@@ -140,8 +162,9 @@ class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler {
 
   dui::CTrayIcon tray_;
   std::unique_ptr<dui::CMenuWnd> trayMenu_;
-  // Declared before the workers that use it, so it outlives them.
-  std::vector<devlink::InterfaceEntry> interfaceSlots_;
+  // Declared before the workers that use them, so they outlive them.
+  CDeviceRegistry registry_;
+  hid::HotplugMonitor hotplug_;
   CThreadSlots threads_;
 
   // The nine caption controls (any may be missing from a layout).
@@ -171,6 +194,8 @@ class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler {
   bool shutDown_ = false;
   int currentLanguage_ = -1;
   QSize screenSize_;
+  bool demo_ = false;
+  DemoStarter demoStarter_;
 };
 
 }  // namespace shell

@@ -12,6 +12,7 @@
 #include "platform/sys/debug_output.h"
 #include "platform/sys/paths.h"
 #include "shell/control_registration.h"
+#include "shell/exit_signals.h"
 #include "shell/main_wnd.h"
 #include "shell/registered_messages.h"
 
@@ -22,6 +23,14 @@ CProgram::CProgram(StartOptions options) : options_(std::move(options)) {}
 CProgram::~CProgram() { ShutDown(); }
 
 bool CProgram::Start() {
+  // From the start on: a signal while the bus name is being taken must not
+  // kill the process with the name half taken.
+  if (options_.exitOnSignals) {
+    exitSignals_ = std::make_unique<CExitSignals>([this] {
+      if (mainWnd_) mainWnd_->ExitProgram();
+      else exitRequested_ = true;
+    });
+  }
   fonts_.LoadAll(sys::DataDir());
   if (!RegisterProductMessage()) return false;
 
@@ -34,10 +43,21 @@ bool CProgram::Start() {
     }
   }
 
+  if (options_.demo) {
+    std::string error;
+    if (!demo_.Start(&error)) {
+      message_ = error;
+      failed_ = true;
+      return false;
+    }
+  }
+
   LoadUiResources();
   RegisterGuidMessages();
 
   mainWnd_ = std::make_unique<CMainWnd>(service_.get());
+  mainWnd_->SetDemoMode(demo_.IsRunning());
+  mainWnd_->SetDemoStarter([this](std::string* error) { return demo_.Start(error); });
   if (!mainWnd_->CreateMainWindow()) {
     sys::DebugInternalBug("the main window cannot be created");
     mainWnd_.reset();
@@ -46,6 +66,8 @@ bool CProgram::Start() {
   // From now on outside calls reach the window (a show request that came
   // early is delivered here).
   if (service_) service_->SetHandler(mainWnd_.get());
+  // A signal that came during the start ends the program as soon as the loop runs.
+  if (exitRequested_) mainWnd_->ExitProgram();
   if (options_.watchSleep) {
     sleepWatcher_ = std::make_unique<ipc::SleepWatcher>();
     const dui::HWND main = mainWnd_->GetHWND();
@@ -79,8 +101,11 @@ int CProgram::Run() {
 void CProgram::ShutDown() {
   // Nobody may call into a window that is going away.
   if (service_) service_->SetHandler(nullptr);
+  exitSignals_.reset();
   sleepWatcher_.reset();
   mainWnd_.reset();
+  // The window has let go of the devices.
+  demo_.Stop();
   if (resourcesLoaded_) {
     dui::CResourceManager::GetInstance()->Release();
     resourcesLoaded_ = false;
@@ -93,6 +118,10 @@ void CProgram::ShutDown() {
 int RunProgram(const StartOptions& options) {
   CProgram program(options);
   if (!program.Start()) {
+    if (program.Failed()) {
+      std::cerr << program.Message() << std::endl;
+      return 1;
+    }
     if (!program.Message().empty()) std::cout << program.Message() << std::endl;
     return 0;
   }

@@ -3,14 +3,16 @@
 //   fonts from "Font" -> the product message -> single instance (D-Bus name,
 //   else a lock file) -> the skin ("skin/res.xml") and the program's control
 //   classes -> the other registered messages -> the main window -> the
-//   message loop -> shutdown in reverse.
+//   message loop -> shutdown in reverse. With --demo the emulated devices
+//   start before the main window and stop after it.
 // A second start asks the running copy to show its window and ends. Every
-// path ends with exit code 0.
+// path ends with exit code 0, except demo devices that cannot start (1).
 
 #include <memory>
 #include <string>
 
 #include "platform/ipc/program_service.h"
+#include "shell/demo_devices.h"
 #include "shell/private_fonts.h"
 
 namespace ipc {
@@ -20,6 +22,7 @@ class SleepWatcher;
 namespace shell {
 
 class CMainWnd;
+class CExitSignals;
 
 struct StartOptions {
   // Off for diagnostics (screenshots): no bus name, no lock, no tray menu
@@ -28,6 +31,10 @@ struct StartOptions {
   ipc::ServiceOptions service;
   // Suspend and resume from logind on the system bus.
   bool watchSleep = true;
+  // The emulated devices instead of real ones (--demo).
+  bool demo = false;
+  // SIGTERM and SIGINT end the program as "exit" does.
+  bool exitOnSignals = true;
 };
 
 class CProgram {
@@ -50,6 +57,9 @@ class CProgram {
   const ipc::StartDecision& Decision() const { return decision_; }
   // One line for the user when the program ends at once (empty otherwise).
   const std::string& Message() const { return message_; }
+  // The program could not start (the message says why): exit code 1.
+  bool Failed() const { return failed_; }
+  const CDemoDevices& Demo() const { return demo_; }
   const CPrivateFonts& Fonts() const { return fonts_; }
 
  private:
@@ -57,12 +67,17 @@ class CProgram {
 
   StartOptions options_;
   CPrivateFonts fonts_;
+  // Outlives the main window, which has the devices open.
+  CDemoDevices demo_;
   std::unique_ptr<ipc::ProgramService> service_;
   ipc::StartDecision decision_;
   std::string message_;
   std::unique_ptr<CMainWnd> mainWnd_;
   std::unique_ptr<ipc::SleepWatcher> sleepWatcher_;
+  std::unique_ptr<CExitSignals> exitSignals_;
   bool resourcesLoaded_ = false;
+  bool failed_ = false;
+  bool exitRequested_ = false;
 };
 
 // Runs the program (start, loop, shutdown) and returns its exit code.

@@ -17,6 +17,9 @@ namespace shell {
 namespace {
 
 constexpr int kReadyTimeoutMs = 15000;
+// Devices present show within a second or two (a receiver after its first
+// link check).
+constexpr int kPageTimeoutMs = 8000;
 
 void Settle() {
   for (int i = 0; i < 5; ++i) {
@@ -33,14 +36,22 @@ QImage Render(QWidget* widget) {
   return image;
 }
 
-bool WaitUntil(const std::function<bool()>& ready) {
+bool WaitUntil(const std::function<bool()>& ready, int timeoutMs = kReadyTimeoutMs) {
   QElapsedTimer clock;
   clock.start();
   while (!ready()) {
-    if (clock.elapsed() > kReadyTimeoutMs) return false;
+    if (clock.elapsed() > timeoutMs) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
   return true;
+}
+
+DeviceFamily DevicePageFamily(const QString& page) {
+  if (page == QLatin1String("mouse")) return DeviceFamily::Mouse;
+  if (page == QLatin1String("keyboard")) return DeviceFamily::Keyboard;
+  if (page == QLatin1String("pad")) return DeviceFamily::MousePad;
+  if (page == QLatin1String("headset")) return DeviceFamily::Headset;
+  return DeviceFamily::None;
 }
 
 }  // namespace
@@ -53,13 +64,19 @@ bool ParseScreenshotWindow(const QString& name, ScreenshotWindow* out) {
   return true;
 }
 
-int TakeScreenshot(const QString& file, ScreenshotWindow which) {
+int TakeScreenshot(const ScreenshotRequest& request) {
+  const QString& file = request.file;
+  const ScreenshotWindow which = request.window;
   StartOptions options;
   options.singleInstance = false;
   options.watchSleep = false;
+  options.exitOnSignals = false;
+  options.demo = request.demo;
   CProgram program(options);
   if (!program.Start()) {
-    std::cerr << "screenshot: the program did not start\n";
+    std::cerr << "screenshot: the program did not start";
+    if (!program.Message().empty()) std::cerr << ": " << program.Message();
+    std::cerr << "\n";
     return 1;
   }
   CMainWnd* main = program.MainWindow();
@@ -70,6 +87,20 @@ int TakeScreenshot(const QString& file, ScreenshotWindow which) {
     return 1;
   }
   Settle();
+  if (!request.page.isEmpty()) {
+    const DeviceFamily family = DevicePageFamily(request.page);
+    // A device shows once its link is open (a receiver's after its first
+    // link check, about half a second later).
+    const bool shown = WaitUntil([main, family] { return main->SelectDevicePage(family); }, kPageTimeoutMs);
+    if (!shown) {
+      std::cerr << "screenshot: no " << request.page.toStdString() << " is connected"
+                << (request.demo ? "" : " (--demo brings emulated devices)") << "\n";
+      main->Close(0);
+      program.Run();
+      return 1;
+    }
+    Settle();
+  }
 
   QImage image;
   std::unique_ptr<CMsgWnd> box;

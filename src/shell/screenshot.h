@@ -12,10 +12,18 @@ enum class ScreenshotWindow { Main, About, Message };
 // "main", "about" or "message"; false for another name.
 bool ParseScreenshotWindow(const QString& name, ScreenshotWindow* out);
 
-// Runs the start-up, waits until the main window is up, renders the chosen
-// window into `file` (PNG) and shuts down. Returns 0 on success, 1 (with a
-// line on standard error) when the window did not come up or the file
-// could not be written. Needs a QApplication.
-int TakeScreenshot(const QString& file, ScreenshotWindow which);
+struct ScreenshotRequest {
+  QString file;
+  ScreenshotWindow window = ScreenshotWindow::Main;
+  bool demo = false;  // with the emulated devices
+  QString page;       // "mouse", "keyboard", "pad" or "headset": that device's page; empty: as it comes up
+};
+
+// Runs the start-up, waits until the main window is up (and, for a page,
+// until that device is connected, then selects it), renders the chosen
+// window into the PNG file and shuts down. Returns 0 on success, 1 (with a
+// line on standard error) when the window or the page did not come up or
+// the file could not be written. Needs a QApplication.
+int TakeScreenshot(const ScreenshotRequest& request);
 
 }  // namespace shell

@@ -77,6 +77,27 @@ TEST_F(MainWndTest, TheLayoutHasEveryControlTheCodeLooksUp) {
   EXPECT_TRUE(issues.empty());
 }
 
+TEST_F(MainWndTest, TheDemoButtonRunsTheStarterAndTheTitleAndTooltipSayDemo) {
+  // Without a way to start the demo there is no button.
+  EXPECT_FALSE(w.Find("nodevice_demo_btn")->isVisible());
+  EXPECT_FALSE(w.IsDemoMode());
+  int started = 0;
+  w.SetDemoStarter([&](std::string*) {
+    ++started;
+    return true;
+  });
+  Settle();
+  EXPECT_EQ(w.Find("nodevice_demo_btn")->GetText(), "Try the demo devices");
+  Click(w.Find("nodevice_demo_btn"));
+  EXPECT_EQ(started, 1);
+  EXPECT_TRUE(w.IsDemoMode());
+  EXPECT_EQ(w.GetWidget()->windowTitle(), "TALVO QM640 Demo");
+  EXPECT_EQ(w.Find("main_title")->GetText(), "TALVO QM640 Demo");
+  EXPECT_EQ(w.TrayIcon().GetTooltipText(), "TALVO QM640 Demo");
+  Settle();
+  EXPECT_FALSE(w.Find("nodevice_demo_btn")->isVisible());
+}
+
 TEST_F(MainWndTest, CloseButtonHidesToTheTrayAndTheProgramKeepsRunning) {
   const dui::HWND h = w.GetHWND();
   Click(w.Find("closebtn"));

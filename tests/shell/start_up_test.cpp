@@ -6,7 +6,10 @@
 
 #include <QFontDatabase>
 #include <QImage>
+#include <QDBusConnectionInterface>
 #include <QProcessEnvironment>
+
+#include <signal.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -249,6 +252,56 @@ TEST_F(ScreenshotTest, BadArgumentsAndUnwritableFilesFail) {
   const ProgramRun r = RunProgram({"--screenshot", "/nonexistent/folder/x.png"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_TRUE(r.err.contains("cannot write")) << r.err.toStdString();
+}
+
+// --- the command line and signals ----------------------------------------------
+
+TEST_F(ScreenshotTest, AnUnknownOptionShowsTheUsageAndExitsTwo) {
+  const ProgramRun r = RunProgram({"--bogus"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_TRUE(r.err.contains("unknown option: --bogus")) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("Usage:")) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("--demo")) << r.err.toStdString();
+}
+
+TEST_F(ScreenshotTest, HelpListsEveryOptionAndExitsZero) {
+  QProcess p;
+  p.setProcessEnvironment(ChildEnvironment());
+  p.start(talvo::test::HelperPath(), {"--help"});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  EXPECT_EQ(p.exitCode(), 0);
+  const QString out = QString::fromUtf8(p.readAllStandardOutput());
+  for (const char* option : {"--help", "--demo", "--list-hid", "--screenshot", "--window", "--page"}) {
+    EXPECT_TRUE(out.contains(QLatin1String(option))) << option << "\n" << out.toStdString();
+  }
+}
+
+TEST_F(StartUpTest, SigtermEndsTheProgramAsExitDoes) {
+  for (int signo : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signo);
+    QProcess p;
+    p.setProcessEnvironment(ChildEnvironment());
+    p.start(talvo::test::HelperPath(), {});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    QDBusConnection watcher = Connect(signo == SIGTERM ? "sigterm-watcher" : "sigint-watcher");
+    auto owned = [&] { return watcher.interface()->isServiceRegistered(QStringLiteral("org.talvo.QM640")).value(); };
+    ASSERT_TRUE(talvo::test::WaitUntil(owned, 20000)) << "the program did not take its bus name";
+    ::kill(static_cast<pid_t>(p.processId()), signo);
+    ASSERT_TRUE(p.waitForFinished(10000)) << "the program did not end";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_FALSE(owned()) << "the bus name was not released";
+  }
+}
+
+TEST_F(ScreenshotTest, APageWithoutItsDeviceFails) {
+  const QString file = QString::fromStdString((talvo::test::MakeTempDir("shot") / "page.png").string());
+  QProcessEnvironment env = ChildEnvironment();
+  // An empty folder of virtual devices: nothing is connected.
+  env.insert("TALVO_VIRTUAL_HID_DIR", QString::fromStdString(talvo::test::MakeTempDir("nodevices").string()));
+  const ProgramRun r = RunProgram({"--screenshot", file, "--page", "pad"}, env);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.err.contains("no pad is connected")) << r.err.toStdString();
 }
 
 }  // namespace

@@ -25,6 +25,12 @@ void Event::Set() {
   std::lock_guard lock(EventLock());
   set_ = true;
   for (Waiter* w : waiters_) w->cv.notify_all();
+  if (onSet_) onSet_();
+}
+
+void Event::SetOnSet(std::function<void()> hook) {
+  std::lock_guard lock(EventLock());
+  onSet_ = std::move(hook);
 }
 
 void Event::Reset() {

@@ -6,6 +6,7 @@
 // lock keeps "any of" waits free of lock-order problems.
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <vector>
@@ -28,6 +29,14 @@ class Event {
   void Reset();
   bool IsSet() const;
 
+  // Runs `hook` every time Set() is called, under the events' lock: a thread
+  // that sleeps in poll() on file descriptors learns of the event through it
+  // (the hook writes to an eventfd). The hook must be short and must not
+  // touch any event. Replaces an earlier hook; an empty one removes it, and
+  // once that call has returned the old hook is not running and never runs
+  // again.
+  void SetOnSet(std::function<void()> hook);
+
   // True when the event was (or became) set within the time-out. An auto-reset
   // event is consumed by the wait that sees it.
   bool Wait(uint32_t timeoutMs);
@@ -42,6 +51,7 @@ class Event {
   ResetMode mode_;
   bool set_;
   std::vector<Waiter*> waiters_;
+  std::function<void()> onSet_;
 };
 
 }  // namespace sys

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <thread>
 
 #include "platform/sys/tick.h"
@@ -69,4 +73,27 @@ TEST(Event, ManyWaitersAllWakeOnManualSet) {
   e.Set();
   for (auto& t : ts) t.join();
   EXPECT_EQ(woken.load(), 4);
+}
+
+TEST(Event, SetHookWakesAThreadInPollAndIsGoneOnceRemoved) {
+  Event e;
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  e.SetOnSet([w = fds[1]] {
+    const char c = 1;
+    (void)!::write(w, &c, 1);
+  });
+  std::thread t([&] { e.Set(); });
+  struct pollfd p = {fds[0], POLLIN, 0};
+  // Generous: only catches a hook that never runs.
+  EXPECT_EQ(::poll(&p, 1, 5000), 1);
+  t.join();
+  char c = 0;
+  EXPECT_EQ(::read(fds[0], &c, 1), 1);
+  e.Reset();
+  e.SetOnSet({});
+  e.Set();
+  EXPECT_EQ(::poll(&p, 1, 0), 0);
+  ::close(fds[0]);
+  ::close(fds[1]);
 }

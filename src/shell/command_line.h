@@ -1,0 +1,31 @@
+#pragma once
+// The program's command line. Every option is a row of one table, which
+// both the parser and the usage text read; an option the table does not
+// know ends the program with the usage on standard error and exit code 2.
+// Qt's own options (-platform, -style, ...) pass through to Qt.
+
+#include <string>
+#include <vector>
+
+namespace shell {
+
+struct CommandLine {
+  bool help = false;
+  bool listHid = false;
+  bool demo = false;              // emulated devices instead of real ones
+  std::string screenshot;         // PNG to render; empty: run normally
+  std::string window = "main";    // main, about or message
+  std::string page;               // device page to show: mouse, keyboard, pad or headset; empty: none
+};
+
+// Parses argv[1..]. False with a one-line reason for unknown options,
+// missing or bad values and options that need another one.
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out, std::string* error);
+
+// Every option with its value and a line of help.
+std::string UsageText(const char* program);
+
+// The --page names.
+const std::vector<std::string>& DevicePageNames();
+
+}  // namespace shell
