@@ -1,11 +1,14 @@
-# talvo_add_test(NAME name SOURCES ... LIBS ... [QT])
+# talvo_add_test(NAME name SOURCES ... LIBS ... [QT] [THREADS])
 # One GoogleTest executable; every test in it is registered with CTest.
+# THREADS labels its tests "threads": they start threads of their own or
+# drive the program's workers, and scripts/tsan.sh runs them under
+# ThreadSanitizer (ctest -L threads).
 # The shared test main (tests/support) gives each test process a fresh
 # temporary home: HOME, XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR and
 # TMPDIR all point into it, so no test touches the real home folder. With
 # QT the main also creates the QApplication; Qt runs offscreen.
 function(talvo_add_test)
-  cmake_parse_arguments(T "QT" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;THREADS" "NAME" "SOURCES;LIBS" ${ARGN})
   # Folders the tests read (the source tree's data and fixtures), compiled
   # into each test program: gtest_discover_tests passes only the first entry
   # of an ENVIRONMENT list, and this also holds when a test runs by hand.
@@ -27,12 +30,15 @@ const bool kTestPathsSet = [] {
     target_link_libraries(${T_NAME} PRIVATE talvo_testmain)
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  set(_props ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+  if(T_THREADS)
+    list(APPEND _props LABELS threads)
+    set_property(GLOBAL APPEND PROPERTY TALVO_THREAD_TESTS ${T_NAME})
+  endif()
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
     DISCOVERY_TIMEOUT 60
-    PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-      TIMEOUT 120)
+    PROPERTIES ${_props})
 endfunction()
 
 # talvo_add_bench(NAME name SOURCES ... LIBS ...)
