@@ -28,6 +28,8 @@
 #include "shell/main_messages.h"
 #include "shell/msg_wnd.h"
 #include "shell/registered_messages.h"
+#include "shell/routing/notify_router.h"
+#include "shell/routing/profile_actions.h"
 
 namespace shell {
 namespace {
@@ -74,7 +76,6 @@ constexpr std::array<CreateRow, 26> kCreateTable = {{
     {"VirtualSetControlUI", nullptr, "XML\\CustomControlXML\\VirtualSet.xml"},
 }};
 
-bool NameIs(const QString& name, const char* what) { return name.compare(QLatin1String(what), Qt::CaseInsensitive) == 0; }
 
 // Family texts of the device debug lines.
 const char* FamilyAddedText(uint16_t type) {
@@ -105,7 +106,6 @@ CMainWnd::CMainWnd(ipc::ProgramService* service) : service_(service) {
   if (UWM_PRODUCT_MSG == 0) RegisterProductMessage();
   if (UWM_FORWARD_SETWND_MSG == 0) RegisterGuidMessages();
   BuildMessageTables();
-  BuildClickTable();
   // Typing into the key capture field needs the input hook.
   AddNotifyHandler(QStringLiteral("setfocus"), QStringLiteral("keyset_keyboard_text_edit"),
                    [this](dui::TNotifyUI&) { SendMessage(WM_HOOK_ENABLE, 1, 0); });
@@ -541,37 +541,8 @@ void CMainWnd::SetHostLightControl(bool on) {
 
 // --- notifications -------------------------------------------------------------
 
-void CMainWnd::BuildClickTable() {
-  clicks_ = {
-      {"closebtn", [this](dui::TNotifyUI&) { HideToTray(); }},
-      {"nodevice_ok_btn", [this](dui::TNotifyUI&) { HideToTray(); }},
-      {"nodevice_demo_btn", [this](dui::TNotifyUI&) { StartDemo(); }},
-      {"control_light_status", [this](dui::TNotifyUI&) { SetHostLightControl(!hostLightControl_); }},
-      {"setbtn", [this](dui::TNotifyUI&) { OpenSettingsWindow(0); }},
-  };
-}
-
 void CMainWnd::Notify(dui::TNotifyUI& msg) {
-  const QString sender = msg.pSender ? msg.pSender->GetName() : QString();
-  if (msg.sType != QLatin1String("timer")) {
-    sys::DebugOutF("%s %s", msg.sType.toUtf8().constData(), sender.toUtf8().constData());
-  }
-  if (msg.sType == QLatin1String("windowinit")) {
-    OnWindowInit();
-  } else if (msg.sType == QLatin1String("windowsize")) {
-    if (NameIs(sender, "root")) SetUpLayout();
-  } else if (msg.sType == QLatin1String("click")) {
-    bool routed = HandleCaptionButton(sender);
-    for (const ClickRow& row : clicks_) {
-      if (!routed && NameIs(sender, row.control)) {
-        row.handler(msg);
-        routed = true;
-        break;
-      }
-    }
-    if (!routed) sys::DebugOutF("click on \"%s\": nothing handles it", sender.toUtf8().constData());
-  }
-  WindowImplBase::Notify(msg);
+  if (routing::RouteNotify(*this, msg)) WindowImplBase::Notify(msg);
 }
 
 dui::CControlUI* CMainWnd::CreateControl(const QString& className) {
@@ -599,7 +570,7 @@ void CMainWnd::OnTimer(dui::UINT id) {
       break;
     case TIMER_PROFILE_SWITCH:
       KillTimer(id);
-      sys::DebugOut("profile switch: no device selected");
+      routing::ApplyChosenProfile(*this);
       break;
     case TIMER_GAME_EVENT_END:
       KillTimer(id);
@@ -645,17 +616,7 @@ void CMainWnd::OpenTrayMenu() {
   if (QAction* settings = trayMenu_->FindItem(QStringLiteral("setwnd_menu"))) settings->setEnabled(SettingsWindowAvailable());
 }
 
-void CMainWnd::OnMenuCommand(const QString& item) {
-  if (NameIs(item, "exit")) {
-    ExitProgram();
-  } else if (NameIs(item, "about_menu")) {
-    OpenAboutWindow();
-  } else if (NameIs(item, "setwnd_menu")) {
-    OpenSettingsWindow(1);
-  } else {
-    sys::DebugOutF("menu item \"%s\": nothing handles it", item.toUtf8().constData());
-  }
-}
+void CMainWnd::OnMenuCommand(const QString& item) { routing::RouteMenuCommand(*this, item); }
 
 CAboutWnd* CMainWnd::AboutWindow() const {
   return aboutWnd_ ? dynamic_cast<CAboutWnd*>(dui::WindowFromHandle(aboutWnd_)) : nullptr;

@@ -33,6 +33,9 @@ class ProgramService;
 namespace shell {
 
 class CAboutWnd;
+namespace routing {
+struct WindowAccess;
+}
 
 class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler {
  public:
@@ -88,7 +91,7 @@ class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler {
   using DemoStarter = std::function<bool(std::string* error)>;
   void SetDemoStarter(DemoStarter starter);
 
-  // Routes the notifications of the window's controls.
+  // Routes the notifications of the window's controls (shell/routing).
   void Notify(dui::TNotifyUI& msg) override;
   // The program's own elements of the layouts (control classes, or panels
   // built from their own layouts); null for any other name.
@@ -129,14 +132,10 @@ class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler {
     dui::UINT message;
     Handler handler;
   };
-  using ClickHandler = std::function<void(dui::TNotifyUI&)>;
-  struct ClickRow {
-    const char* control;
-    ClickHandler handler;
-  };
+  // The notification routing's rows reach the window's inner operations.
+  friend struct routing::WindowAccess;
 
   void BuildMessageTables();
-  void BuildClickTable();
   void OnWindowInit();
   void ShutDown();
   void OnTimer(dui::UINT id);
@@ -158,7 +157,6 @@ class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler {
   ipc::ProgramService* service_;
   std::vector<MessageRow> beforeAwakeGate_;  // tested first, also while asleep
   std::vector<MessageRow> afterAwakeGate_;
-  std::vector<ClickRow> clicks_;
 
   dui::CTrayIcon tray_;
   std::unique_ptr<dui::CMenuWnd> trayMenu_;

@@ -1,0 +1,14 @@
+#include "shell/routing/panel_rows.h"
+
+namespace shell::routing {
+
+std::vector<RouteRow> AssembleRoutes() {
+  std::vector<RouteRow> rows;
+  for (auto panel : {WindowRows, ProfileBarRows, DpiEditRows}) {
+    std::vector<RouteRow> more = panel();
+    rows.insert(rows.end(), more.begin(), more.end());
+  }
+  return rows;
+}
+
+}  // namespace shell::routing

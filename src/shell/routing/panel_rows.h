@@ -1,0 +1,23 @@
+#pragma once
+// The rows of each panel, one function per panel file. A panel that joins
+// the main window adds its file here and its function to AssembleRoutes
+// (panel_rows.cpp); nothing else changes.
+
+#include <vector>
+
+#include "shell/routing/route_table.h"
+
+namespace shell::routing {
+
+// The window itself: initialisation, layout, caption buttons, host lighting
+// control, the no-device page, the menu commands.
+std::vector<RouteRow> WindowRows();
+// The profile bar of each device page.
+std::vector<RouteRow> ProfileBarRows();
+// The DPI edit and slider pairs whose edit is clamped to the sensor's range.
+std::vector<RouteRow> DpiEditRows();
+
+// Every panel's rows, in the order they are tried.
+std::vector<RouteRow> AssembleRoutes();
+
+}  // namespace shell::routing

@@ -1,0 +1,480 @@
+// The main window's routing driven as a user drives it: real clicks and keys
+// on the offscreen window, modal boxes and file dialogs answered while they
+// are open, and the results checked where they land (the profile files, the
+// visible controls, the debug output).
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+
+#include "../shell_test_util.h"
+#include "config_store/device_folders.h"
+#include "config_store/json_file_util.h"
+#include "controls/device_profile_ui.h"
+#include "platform/dui/button.h"
+#include "platform/dui/combo.h"
+#include "platform/dui/container.h"
+#include "platform/dui/dialog_builder.h"
+#include "platform/dui/edit.h"
+#include "platform/dui/notify.h"
+#include "platform/dui/resource_manager.h"
+#include "platform/dui/slider.h"
+#include "platform/sys/debug_output.h"
+#include "platform/sys/settings_store.h"
+#include "shell/language.h"
+#include "shell/routing/notify_router.h"
+#include "test_env.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace talvo::test;
+using controls::CDeviceProfileUI;
+
+// A device page as the device objects lay theirs out: the profile bar and a
+// DPI edit paired with its slider, plus controls no row knows.
+const char* kPage = R"(<Window><VerticalLayout name="routing_test_page" inset="10,10,10,10" childpadding="6">
+  <DeviceProfile name="DeviceProfileItem" height="76"><DeviceProfileUI/></DeviceProfile>
+  <HorizontalLayout height="30" childpadding="6">
+    <Edit name="vorne_DPI_edit_1" width="80"/>
+    <Slider name="vorne_DPI_slider_1" min="200" max="6500" value="800" sendmove="true" width="300"/>
+    <Edit name="vorne_DPI_edit_" width="80"/>
+  </HorizontalLayout>
+  <HorizontalLayout height="30" childpadding="6">
+    <Button name="key_" text="k" width="40"/>
+    <Button name="routing_test_unknown_btn" text="u" width="40"/>
+  </HorizontalLayout>
+  <Control/></VerticalLayout></Window>)";
+
+Json::Value ReadJson(const fs::path& path) { return config_store::JsonFileUtil().ParseJsonFile(path); }
+
+void WriteText(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+size_t CountFiles(const fs::path& dir) {
+  size_t n = 0;
+  for (const auto& e : fs::directory_iterator(dir)) n += e.is_regular_file() ? 1 : 0;
+  return n;
+}
+
+class RoutingWindowTest : public SkinTest {
+ protected:
+  void SetUp() override {
+    SkinTest::SetUp();
+    sys::SettingsStore::Default().Remove(shell::kLanguageSection, shell::kLanguageKey);
+    sys::SetDebugSink([this](std::string_view line) { debug.emplace_back(line); });
+    ASSERT_TRUE(w.CreateMainWindow());
+    ASSERT_TRUE(WaitFor([&] { return IsUp(w); })) << "the main window did not come up";
+    Settle();
+  }
+  void TearDown() override {
+    if (w.GetHWND()) w.DestroyWindow();
+    sys::SetDebugSink(nullptr);
+    if (HasFailure()) {
+      for (const std::string& line : debug) std::cerr << "debug: " << line << "\n";
+    }
+    dui::CResourceManager::GetInstance()->ResetLanguage();
+    SkinTest::TearDown();
+  }
+
+  // What the window shows once a mouse is connected and selected: its page in
+  // "device_switch" with a profile bar set up as the device object sets it
+  // up, and its entry in the device list.
+  void ConnectDevice(int deviceType = 2) {
+    auto* pages = w.Find<dui::CTabLayoutUI>("device_switch");
+    ASSERT_NE(pages, nullptr);
+    dui::CDialogBuilder builder;
+    page = dynamic_cast<dui::CContainerUI*>(builder.Create(QString::fromLatin1(kPage), &w, w.GetPaintManager(), pages));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(builder.GetIssues().empty()) << builder.GetIssues().front().ToString().toStdString();
+    pages->SelectItem(pages->GetItemIndex(page));
+    bar = dynamic_cast<CDeviceProfileUI*>(Near("DeviceProfileItem"));
+    ASSERT_NE(bar, nullptr);
+    bar->SetDeviceType(deviceType);
+    bar->SetFolders(folder, config_store::DefaultProfilePath("mouse"));
+    bar->InitProfiles();
+    bar->SelectTab(1);
+    auto* list = w.Find<dui::CContainerUI>("device_select_layout");
+    ASSERT_NE(list, nullptr);
+    auto* entry = new dui::CControlUI();
+    entry->SetName(QStringLiteral("routing_test_entry"));
+    list->Add(entry);
+    w.ShowNoDeviceLink(false);
+    Settle();
+    ASSERT_EQ(w.CountConnectedDevices(), 1);
+  }
+
+  // A control of the test page (page controls share names across pages).
+  dui::CControlUI* Near(const char* name) { return page ? page->FindSubControl(QString::fromLatin1(name)) : nullptr; }
+
+  void ShowProfileMenu() {
+    if (!bar->IsMenuVisible()) Click(Near("profile_fun_spread_btn"));
+    Settle();
+    ASSERT_TRUE(bar->IsMenuVisible());
+  }
+
+  // Runs act; the message box it opens is answered with `button`. Returns
+  // the text the box showed, or nothing when no box came up.
+  std::optional<QString> AnswerBox(const char* button, const std::function<void()>& act) {
+    std::optional<QString> shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QWidget* box = FindTopLevel(QStringLiteral("MsgWnd"));
+      if (shown || !box) return;
+      Settle();
+      shown = FindControlIn(box, QStringLiteral("MessageText"))->GetText();
+      Click(FindControlIn(box, QString::fromLatin1(button)));
+    });
+    poll.start(10);
+    act();
+    Settle();
+    return shown;
+  }
+
+  // Runs act; the file dialog it opens chooses `choice`, or is cancelled.
+  // Returns the dialog's filters, or nothing when no dialog came up.
+  std::optional<QStringList> AnswerFileDialog(const std::optional<fs::path>& choice, const std::function<void()>& act) {
+    std::optional<QStringList> filters;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (filters || !dialog) return;
+      filters = dialog->nameFilters();
+      if (choice) {
+        dialog->selectFile(QString::fromStdString(choice->string()));
+        static_cast<QDialog*>(dialog)->accept();  // as the dialog's own button does
+      } else {
+        dialog->reject();
+      }
+    });
+    poll.start(10);
+    act();
+    Settle();
+    return filters;
+  }
+
+  int DebugLinesWith(const std::string& text) const {
+    int n = 0;
+    for (const std::string& line : debug) n += line.find(text) != std::string::npos ? 1 : 0;
+    return n;
+  }
+
+  Json::Value List() const { return ReadJson(folder / "ProfileList.ini"); }
+  int ProfileCount() const { return static_cast<int>(List()["profilelist"].size()); }
+
+  TestMainWnd w;
+  const fs::path folder = MakeTempDir("routing_device");
+  dui::CContainerUI* page = nullptr;
+  CDeviceProfileUI* bar = nullptr;
+  std::vector<std::string> debug;
+};
+
+TEST_F(RoutingWindowTest, AddingAProfileAsksFirstAndCancellingAddsNone) {
+  ConnectDevice();
+  ShowProfileMenu();
+  ASSERT_EQ(ProfileCount(), 1);
+  const size_t files = CountFiles(folder);
+
+  const auto cancelled = AnswerBox("cancel_btn", [&] { Click(Near("device_add_btn")); });
+  ASSERT_TRUE(cancelled.has_value()) << "no confirmation box";
+  EXPECT_EQ(*cancelled, "Add a new profile with the default settings?");
+  EXPECT_EQ(ProfileCount(), 1);
+  EXPECT_EQ(CountFiles(folder), files);
+
+  const auto confirmed = AnswerBox("confirm_btn", [&] { Click(Near("device_add_btn")); });
+  ASSERT_TRUE(confirmed.has_value());
+  ASSERT_EQ(ProfileCount(), 2);
+  EXPECT_EQ(List()["profilelist"][1]["profilename"].asString(), "profile2");
+  const std::string id = List()["profilelist"][1]["profileUUID"].asString();
+  EXPECT_EQ(ReadJson(folder / (id + ".Json"))["profileUUID"].asString(), id);
+  EXPECT_EQ(CountFiles(folder), files + 1);
+  EXPECT_EQ(bar->GetCombo()->GetCount(), 2);
+}
+
+TEST_F(RoutingWindowTest, CopyAndDeleteAskWithTheirOwnTexts) {
+  ConnectDevice();
+  ShowProfileMenu();
+  const auto copy = AnswerBox("confirm_btn", [&] { Click(Near("device_copy_btn")); });
+  ASSERT_TRUE(copy.has_value());
+  EXPECT_EQ(*copy, "Make a copy of the current profile?");
+  ASSERT_EQ(ProfileCount(), 2);
+  EXPECT_EQ(List()["profilelist"][1]["profilename"].asString(), "profile1 copy");
+
+  // Deleting the copy selects the profile before it, which becomes current
+  // once the profile-switch timer has run.
+  bar->SelectProfile(1, false);
+  const auto del = AnswerBox("confirm_btn", [&] { Click(Near("device_sub_btn")); });
+  ASSERT_TRUE(del.has_value());
+  EXPECT_EQ(*del, "Delete the current profile? This cannot be undone.");
+  EXPECT_EQ(ProfileCount(), 1);
+  EXPECT_TRUE(WaitFor([&] { return DebugLinesWith("current profile is now") > 0; }, 3000));
+  EXPECT_EQ(List()["profileselect"].asInt(), 0);
+  EXPECT_EQ(bar->GetCurrentProfileId().toStdString(), List()["profilelist"][0]["profileUUID"].asString());
+}
+
+TEST_F(RoutingWindowTest, RenamingReportsATakenOrBlankNameAndSkipsAnEmptyEdit) {
+  ConnectDevice();
+  ShowProfileMenu();
+  AnswerBox("confirm_btn", [&] { Click(Near("device_add_btn")); });
+  ASSERT_EQ(ProfileCount(), 2);
+  auto* edit = dynamic_cast<dui::CEditUI*>(Near("device_profile_name_edit"));
+  ASSERT_NE(edit, nullptr);
+  struct Case {
+    const char* typed;
+    std::optional<QString> box;
+    const char* nameAfter;
+  };
+  const Case cases[] = {
+      {"PROFILE2", QStringLiteral("This name is already taken. Please choose another one."), "profile1"},
+      {"   ", QStringLiteral("The name must not be empty."), "profile1"},
+      {"", std::nullopt, "profile1"},
+      {"Office", std::nullopt, "Office"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    edit->GetLineEdit()->clear();
+    QTest::keyClicks(edit->GetLineEdit(), QString::fromLatin1(c.typed));
+    const auto box = AnswerBox("confirm_btn", [&] { Click(Near("device_profile_edit_save_btn")); });
+    EXPECT_EQ(box, c.box);
+    EXPECT_EQ(List()["profilelist"][0]["profilename"].asString(), c.nameAfter);
+  }
+}
+
+TEST_F(RoutingWindowTest, ImportTakesOnlyAProfileDocumentAndSaysWhenItIsNot) {
+  ConnectDevice();
+  ShowProfileMenu();
+  const fs::path dir = MakeTempDir("import");
+  const fs::path noId = dir / "no_id.json";
+  WriteText(noId, R"({"profilename": "x", "Device": []})");
+  const fs::path notJson = dir / "broken.json";
+  WriteText(notJson, "{ profilename");
+  const fs::path good = dir / "Gaming.json";
+  WriteText(good, R"({"profilename": "elsewhere", "profileUUID": "2020_01_01_00_00_00_000", "Device": []})");
+
+  const std::string listBefore = List().toStyledString();
+  const size_t files = CountFiles(folder);
+  for (const fs::path& bad : {noId, notJson}) {
+    SCOPED_TRACE(bad.string());
+    std::optional<QString> box;
+    const auto filters = AnswerFileDialog(bad, [&] {
+      box = AnswerBox("confirm_btn", [&] { Click(Near("device_import_btn")); });
+    });
+    ASSERT_TRUE(filters.has_value()) << "no open dialog";
+    EXPECT_EQ(*filters, QStringList{QStringLiteral("Profile Files(*.json) (*.json)")});
+    EXPECT_EQ(box, QStringLiteral("The file is not a profile of this program. Nothing was imported."));
+    EXPECT_EQ(List().toStyledString(), listBefore);
+    EXPECT_EQ(CountFiles(folder), files);
+  }
+
+  // A cancelled dialog changes nothing and says nothing.
+  std::optional<QString> box;
+  AnswerFileDialog(std::nullopt, [&] { box = AnswerBox("confirm_btn", [&] { Click(Near("device_import_btn")); }); });
+  EXPECT_FALSE(box.has_value());
+  EXPECT_EQ(List().toStyledString(), listBefore);
+
+  AnswerFileDialog(good, [&] { Click(Near("device_import_btn")); });
+  ASSERT_EQ(ProfileCount(), 2);
+  EXPECT_EQ(List()["profilelist"][1]["profilename"].asString(), "Gaming");
+  EXPECT_NE(List()["profilelist"][1]["profileUUID"].asString(), "2020_01_01_00_00_00_000");
+}
+
+TEST_F(RoutingWindowTest, ExportWritesTheCurrentProfileWhereTheUserChose) {
+  ConnectDevice();
+  ShowProfileMenu();
+  const fs::path target = MakeTempDir("export") / "mine.json";
+  AnswerFileDialog(std::nullopt, [&] { Click(Near("device_export_btn")); });
+  EXPECT_FALSE(fs::exists(target));
+  const auto filters = AnswerFileDialog(target, [&] { Click(Near("device_export_btn")); });
+  ASSERT_TRUE(filters.has_value());
+  EXPECT_EQ(*filters, QStringList{QStringLiteral("Profile Files(*.json) (*.json)")});
+  ASSERT_TRUE(fs::exists(target));
+  EXPECT_EQ(ReadJson(target)["profileUUID"].asString(), bar->GetCurrentProfileId().toStdString());
+}
+
+TEST_F(RoutingWindowTest, ResetAsksAndRewritesTheProfileFromTheDefault) {
+  ConnectDevice();
+  const fs::path doc = bar->GetCurrentProfilePath();
+  Json::Value changed = ReadJson(doc);
+  changed["Device"] = "edited";
+  ASSERT_TRUE(config_store::JsonFileUtil().WriteJsonFile(changed, doc));
+  ShowProfileMenu();
+  const auto no = AnswerBox("cancel_btn", [&] { Click(Near("device_reset_btn")); });
+  EXPECT_EQ(no, QStringLiteral("Restore the default settings? The changes you made will be lost."));
+  EXPECT_EQ(ReadJson(doc)["Device"].asString(), "edited");
+  AnswerBox("confirm_btn", [&] { Click(Near("device_reset_btn")); });
+  EXPECT_TRUE(ReadJson(doc)["Device"].isArray());
+  EXPECT_EQ(ReadJson(doc)["profilename"].asString(), "profile1");
+}
+
+TEST_F(RoutingWindowTest, WithNoDeviceEveryDeviceRowDoesNothing) {
+  // The page is there, but no entry is connected.
+  ConnectDevice();
+  auto* list = w.Find<dui::CContainerUI>("device_select_layout");
+  list->GetItemAt(list->GetCount() - 1)->SetVisible(false);
+  Settle();
+  ASSERT_EQ(w.CountConnectedDevices(), 0);
+  const std::string listBefore = List().toStyledString();
+  for (const shell::routing::RouteRow& row : shell::routing::MainWindowRoutes()) {
+    if (row.gate == shell::routing::Gate::kNone) continue;
+    SCOPED_TRACE(std::string(row.type) + " " + row.name);
+    QString name = QString::fromLatin1(row.name);
+    if (row.match == shell::routing::Match::kPrefix) name += QLatin1Char('1');
+    dui::CControlUI* sender = page->FindSubControl(name);
+    std::unique_ptr<dui::CControlUI> standIn;
+    if (!sender) {
+      standIn = std::make_unique<dui::CControlUI>();
+      standIn->SetName(name);
+      sender = standIn.get();
+    }
+    dui::TNotifyUI msg;
+    msg.sType = QString::fromLatin1(row.type);
+    msg.pSender = sender;
+    debug.clear();
+    const auto box = AnswerBox("confirm_btn", [&] { w.Notify(msg); });
+    EXPECT_FALSE(box.has_value()) << "a box came up";
+    EXPECT_EQ(DebugLinesWith("no device selected"), 1);
+  }
+  EXPECT_EQ(List().toStyledString(), listBefore);
+}
+
+TEST_F(RoutingWindowTest, AClickFromAnotherDevicesPageDoesNotReachTheSelectedDevice) {
+  ConnectDevice();
+  dui::CContainerUI* first = page;
+  CDeviceProfileUI* firstBar = bar;
+  // A second page, shown; the first one's bar is no longer the selected device's.
+  auto* pages = w.Find<dui::CTabLayoutUI>("device_switch");
+  dui::CDialogBuilder builder;
+  auto* second = dynamic_cast<dui::CContainerUI*>(builder.Create(QString::fromLatin1(kPage), &w, w.GetPaintManager(), pages));
+  ASSERT_NE(second, nullptr);
+  auto* secondBar = dynamic_cast<CDeviceProfileUI*>(second->FindSubControl(QStringLiteral("DeviceProfileItem")));
+  secondBar->SetDeviceType(2);
+  secondBar->SetFolders(MakeTempDir("second_device"), config_store::DefaultProfilePath("mouse"));
+  secondBar->InitProfiles();
+  pages->SelectItem(pages->GetItemIndex(second));
+  Settle();
+  dui::TNotifyUI msg;
+  msg.sType = QStringLiteral("click");
+  msg.pSender = first->FindSubControl(QStringLiteral("profile_fun_spread_btn"));
+  ASSERT_FALSE(firstBar->IsMenuVisible());
+  w.Notify(msg);
+  EXPECT_FALSE(firstBar->IsMenuVisible());
+  EXPECT_FALSE(secondBar->IsMenuVisible());
+  EXPECT_EQ(DebugLinesWith("not the selected device's"), 1);
+}
+
+TEST_F(RoutingWindowTest, TheSliderPairedDpiEditIsHeldToItsRangeWhenItLosesTheFocus) {
+  ConnectDevice();
+  QApplication::setActiveWindow(w.GetWidget());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.GetWidget()));
+  auto* edit = dynamic_cast<dui::CEditUI*>(Near("vorne_DPI_edit_1"));
+  auto* other = dynamic_cast<dui::CEditUI*>(Near("vorne_DPI_edit_"));
+  auto* slider = dynamic_cast<dui::CSliderUI*>(Near("vorne_DPI_slider_1"));
+  ASSERT_TRUE(edit && other && slider);
+  struct Case {
+    const char* typed;
+    const char* shown;
+    int slider;
+  };
+  const Case cases[] = {
+      {"50", "200", 200},     {"99999", "6500", 6500}, {"1600", "1600", 1600},
+      {"", "200", 200},       {"fast", "200", 200},    {"999999999999999999999999", "6500", 6500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    edit->GetLineEdit()->setFocus();
+    edit->GetLineEdit()->clear();
+    QTest::keyClicks(edit->GetLineEdit(), QString::fromLatin1(c.typed));
+    other->GetLineEdit()->setFocus();  // the edit loses the focus
+    ASSERT_TRUE(WaitFor([&] { return edit->GetText() == QLatin1String(c.shown); }, 2000)) << edit->GetText().toStdString();
+    EXPECT_EQ(slider->GetValue(), c.slider);
+  }
+
+  // The edit without a number after its prefix reaches no prefix row: what
+  // it holds stays as typed.
+  other->GetLineEdit()->clear();
+  QTest::keyClicks(other->GetLineEdit(), QStringLiteral("50"));
+  edit->GetLineEdit()->setFocus();
+  Settle();
+  EXPECT_EQ(other->GetText(), "50");
+  EXPECT_EQ(DebugLinesWith("killfocus \"vorne_DPI_edit_\": no route takes it"), 1);
+}
+
+TEST_F(RoutingWindowTest, MovingTheSliderShowsItsValueInThePairedEdit) {
+  ConnectDevice();
+  auto* slider = dynamic_cast<dui::CSliderUI*>(Near("vorne_DPI_slider_1"));
+  auto* edit = Near("vorne_DPI_edit_1");
+  ASSERT_TRUE(slider && edit);
+  // A press on the track away from the thumb moves the thumb there.
+  QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() - 3, slider->height() / 2));
+  QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() - 3, slider->height() / 2));
+  Settle();
+  EXPECT_GT(slider->GetValue(), 800);
+  EXPECT_EQ(edit->GetText(), QString::number(slider->GetValue()));
+}
+
+TEST_F(RoutingWindowTest, APrefixWithoutANumberAndAnUnknownNameAreLoggedOnce) {
+  ConnectDevice();
+  for (int i = 0; i < 3; ++i) {
+    Click(Near("routing_test_unknown_btn"));
+    Click(Near("key_"));
+  }
+  Settle();
+  EXPECT_EQ(DebugLinesWith("click \"routing_test_unknown_btn\": no route takes it"), 1);
+  EXPECT_EQ(DebugLinesWith("click \"key_\": no route takes it"), 1);
+  // Each notification itself is still written, every time.
+  EXPECT_EQ(DebugLinesWith("click routing_test_unknown_btn"), 3);
+}
+
+TEST_F(RoutingWindowTest, TheCloseButtonHidesToTheTrayAndDetectionGoesOn) {
+  w.trayAvailable = true;
+  Click(w.Find("closebtn"));
+  ASSERT_TRUE(WaitFor([&] { return !w.IsWindowVisible(); }));
+  EXPECT_TRUE(w.GetHWND() != nullptr);
+  EXPECT_TRUE(w.ThreadSlots().IsRunning(shell::kDetectionSlot));
+  EXPECT_TRUE(w.TrayIcon().IsVisible());
+}
+
+TEST_F(RoutingWindowTest, MenuCommandsAreRoutedAndAnUnknownItemIsLoggedOnce) {
+  EXPECT_TRUE(shell::routing::RouteMenuCommand(w, QStringLiteral("about_menu")));
+  EXPECT_TRUE(WaitFor([&] { return w.AboutWindow() != nullptr; }));
+  EXPECT_FALSE(shell::routing::RouteMenuCommand(w, QStringLiteral("routing_test_menu_item")));
+  EXPECT_FALSE(shell::routing::RouteMenuCommand(w, QStringLiteral("routing_test_menu_item")));
+  EXPECT_EQ(DebugLinesWith("menu \"routing_test_menu_item\": no route takes it"), 1);
+}
+
+TEST_F(RoutingWindowTest, TwoTypesStopBeforeTheWindowsOwnHandling) {
+  int pumped = 0;
+  for (const char* type : {"click_wpremove", "click_wpedit", "click_wpadd", "click_wpselect", "itemclick"}) {
+    w.AddNotifyHandler(QString::fromLatin1(type), [&](dui::TNotifyUI&) { ++pumped; });
+  }
+  for (const char* type : {"click_wpremove", "click_wpedit"}) {
+    dui::TNotifyUI msg;
+    msg.sType = QString::fromLatin1(type);
+    msg.pSender = w.Find("root");
+    w.Notify(msg);
+  }
+  EXPECT_EQ(pumped, 0);
+  for (const char* type : {"click_wpadd", "click_wpselect", "itemclick"}) {
+    dui::TNotifyUI msg;
+    msg.sType = QString::fromLatin1(type);
+    msg.pSender = w.Find("root");
+    w.Notify(msg);
+  }
+  EXPECT_EQ(pumped, 3);
+  // Types that need no row are not reported as missing ones.
+  EXPECT_EQ(DebugLinesWith("no route takes it"), 0);
+}
+
+}  // namespace
