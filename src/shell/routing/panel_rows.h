@@ -7,6 +7,10 @@
 
 #include "shell/routing/route_table.h"
 
+namespace panels {
+class CDeviceOptionUI;
+}
+
 namespace shell::routing {
 
 // The window itself: initialisation, layout, caption buttons, host lighting
@@ -14,6 +18,10 @@ namespace shell::routing {
 std::vector<RouteRow> WindowRows();
 // The profile bar of each device page.
 std::vector<RouteRow> ProfileBarRows();
+// The device list: choosing an entry; its synchronisation mark.
+std::vector<RouteRow> DeviceListRows();
+// Shows the page and the power display an entry is bound to.
+void ShowEntryPages(CMainWnd& window, panels::CDeviceOptionUI& entry);
 // The DPI edit and slider pairs whose edit is clamped to the sensor's range.
 std::vector<RouteRow> DpiEditRows();
 

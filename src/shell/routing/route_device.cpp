@@ -1,36 +1,38 @@
 #include "shell/routing/route_device.h"
 
 #include "controls/device_profile_ui.h"
-#include "device_link/interface_table.h"
+#include "panels/device_list/device_option_ui.h"
 #include "platform/dui/container.h"
 #include "platform/dui/control.h"
+#include "platform/sys/device_type.h"
 #include "shell/main_wnd.h"
 
 namespace shell::routing {
 
 DeviceKind KindOfDeviceType(int deviceType) {
-  switch (deviceType) {
-    case devlink::DEVICE_KEYBOARD_CABLE:
-    case devlink::DEVICE_KEYBOARD_RECEIVER: return DeviceKind::kKeyboard;
-    case devlink::DEVICE_MOUSE_CABLE:
-    case devlink::DEVICE_MOUSE_RECEIVER: return DeviceKind::kMouse;
-    case devlink::DEVICE_MOUSE_PAD:
-    case devlink::DEVICE_HEADSET: return DeviceKind::kOther;
+  switch (sys::DeviceFamily(static_cast<uint16_t>(deviceType))) {
+    case sys::kFamilyKeyboard: return DeviceKind::kKeyboard;
+    case sys::kFamilyMouse: return DeviceKind::kMouse;
+    case sys::kFamilyMousePad:
+    case sys::kFamilyHeadset: return DeviceKind::kOther;
     default: return DeviceKind::kNone;
   }
 }
 
 RouteDevice SelectedDevice(CMainWnd& window) {
-  if (window.CountConnectedDevices() == 0) return {};
-  auto* pages = dynamic_cast<dui::CTabLayoutUI*>(window.GetPaintManager()->FindControl(QStringLiteral("device_switch")));
-  if (!pages) return {};
-  auto* page = dynamic_cast<dui::CContainerUI*>(pages->GetItemAt(pages->GetCurSel()));
-  if (!page) return {};
-  // The page's profile bar knows the device type it was set up with.
-  const controls::CDeviceProfileUI* bar = ProfileBarIn(page);
-  const DeviceKind kind = bar ? KindOfDeviceType(bar->GetDeviceType()) : DeviceKind::kNone;
-  if (kind == DeviceKind::kNone) return {};
-  return {page, kind};
+  auto* list = dynamic_cast<dui::CContainerUI*>(window.GetPaintManager()->FindControl(QStringLiteral("device_select_layout")));
+  if (!list) return {};
+  // The first entry that is both connected and selected.
+  for (dui::CControlUI* child : list->GetChildControls()) {
+    auto* entry = dynamic_cast<panels::CDeviceOptionUI*>(child);
+    if (!entry || !entry->IsConnected() || !entry->IsSelected()) continue;
+    panels::IDeviceEntryTarget* device = entry->GetDevice();
+    auto* page = device ? dynamic_cast<dui::CContainerUI*>(device->PageControl()) : nullptr;
+    const DeviceKind kind = KindOfDeviceType(entry->GetDeviceType());
+    if (!page || kind == DeviceKind::kNone) return {};
+    return {page, kind, entry, device};
+  }
+  return {};
 }
 
 bool IsInside(const dui::CControlUI* control, const dui::CControlUI* page) {

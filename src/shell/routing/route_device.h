@@ -15,6 +15,11 @@ namespace controls {
 class CDeviceProfileUI;
 }
 
+namespace panels {
+class CDeviceOptionUI;
+class IDeviceEntryTarget;
+}  // namespace panels
+
 namespace shell {
 class CMainWnd;
 }
@@ -32,12 +37,14 @@ DeviceKind KindOfDeviceType(int deviceType);
 struct RouteDevice {
   dui::CContainerUI* page = nullptr;  // the device's page in "device_switch"
   DeviceKind kind = DeviceKind::kNone;
+  panels::CDeviceOptionUI* entry = nullptr;   // its device list entry
+  panels::IDeviceEntryTarget* device = nullptr;
   explicit operator bool() const { return page != nullptr; }
 };
 
-// The selected device: none while no device list entry is connected;
-// otherwise the page that "device_switch" shows (the selected entry switches
-// it there) and the kind of the device behind it.
+// The selected device: the device of the first entry of
+// "device_select_layout" that is both connected and selected, with its page
+// and kind (from the entry's device type); none when there is no such entry.
 RouteDevice SelectedDevice(CMainWnd& window);
 
 // True when control is page or lies inside it.

@@ -20,6 +20,8 @@
 #include "config_store/device_folders.h"
 #include "config_store/json_file_util.h"
 #include "controls/device_profile_ui.h"
+#include "panels/device_list/device_entry_target.h"
+#include "panels/device_list/device_option_ui.h"
 #include "platform/dui/button.h"
 #include "platform/dui/combo.h"
 #include "platform/dui/container.h"
@@ -56,6 +58,26 @@ const char* kPage = R"(<Window><VerticalLayout name="routing_test_page" inset="1
   </HorizontalLayout>
   <Control/></VerticalLayout></Window>)";
 
+// Stands in for a device object: its page, and a link that is open.
+class FakeDevice : public panels::IDeviceEntryTarget {
+ public:
+  explicit FakeDevice(dui::CControlUI* page) : page_(page) {}
+  bool IsLinkOpen() const override { return true; }
+  bool IsOnReceiver() const override { return false; }
+  bool HasPowerDisplay() const override { return false; }
+  dui::CControlUI* PageControl() override { return page_; }
+  void OnAttached() override {}
+  void RefreshPreview() override {}
+  void OnSyncRequest() override {}
+  void HookTimerA() override {}
+  void HookTimerB() override {}
+  void ReadPowerStatus() override {}
+  bool CheckLink() override { return true; }
+
+ private:
+  dui::CControlUI* page_;
+};
+
 Json::Value ReadJson(const fs::path& path) { return config_store::JsonFileUtil().ParseJsonFile(path); }
 
 void WriteText(const fs::path& path, const std::string& text) {
@@ -89,30 +111,56 @@ class RoutingWindowTest : public SkinTest {
     SkinTest::TearDown();
   }
 
-  // What the window shows once a mouse is connected and selected: its page in
-  // "device_switch" with a profile bar set up as the device object sets it
-  // up, and its entry in the device list.
-  void ConnectDevice(int deviceType = 2) {
+  // What the window shows once a device is connected and selected: its page
+  // in "device_switch" with a profile bar set up as the device object sets
+  // it up, and its entry in the device list, bound to the page.
+  struct Device {
+    dui::CContainerUI* page = nullptr;
+    CDeviceProfileUI* bar = nullptr;
+    panels::CDeviceOptionUI* entry = nullptr;
+    std::unique_ptr<FakeDevice> object;
+  };
+  Device AddDevice(int deviceType, const fs::path& profiles, bool select) {
+    Device d;
     auto* pages = w.Find<dui::CTabLayoutUI>("device_switch");
-    ASSERT_NE(pages, nullptr);
-    dui::CDialogBuilder builder;
-    page = dynamic_cast<dui::CContainerUI*>(builder.Create(QString::fromLatin1(kPage), &w, w.GetPaintManager(), pages));
-    ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(builder.GetIssues().empty()) << builder.GetIssues().front().ToString().toStdString();
-    pages->SelectItem(pages->GetItemIndex(page));
-    bar = dynamic_cast<CDeviceProfileUI*>(Near("DeviceProfileItem"));
-    ASSERT_NE(bar, nullptr);
-    bar->SetDeviceType(deviceType);
-    bar->SetFolders(folder, config_store::DefaultProfilePath("mouse"));
-    bar->InitProfiles();
-    bar->SelectTab(1);
     auto* list = w.Find<dui::CContainerUI>("device_select_layout");
-    ASSERT_NE(list, nullptr);
-    auto* entry = new dui::CControlUI();
-    entry->SetName(QStringLiteral("routing_test_entry"));
-    list->Add(entry);
+    EXPECT_TRUE(pages && list);
+    if (!pages || !list) return d;
+    dui::CDialogBuilder builder;
+    d.page = dynamic_cast<dui::CContainerUI*>(builder.Create(QString::fromLatin1(kPage), &w, w.GetPaintManager(), pages));
+    EXPECT_TRUE(builder.GetIssues().empty()) << builder.GetIssues().front().ToString().toStdString();
+    if (!d.page) return d;
+    d.bar = dynamic_cast<CDeviceProfileUI*>(d.page->FindSubControl(QStringLiteral("DeviceProfileItem")));
+    EXPECT_NE(d.bar, nullptr);
+    if (!d.bar) return d;
+    d.bar->SetDeviceType(deviceType);
+    d.bar->SetFolders(profiles, config_store::DefaultProfilePath("mouse"));
+    d.bar->InitProfiles();
+    d.bar->SelectTab(1);
+    dui::CDialogBuilder entryBuilder;
+    d.entry = dynamic_cast<panels::CDeviceOptionUI*>(entryBuilder.Create(
+        QStringLiteral("XML\\CustomControlXML\\DeviceOption.xml"), &w, w.GetPaintManager(), list));
+    EXPECT_NE(d.entry, nullptr);
+    if (!d.entry) return d;
+    d.object = std::make_unique<FakeDevice>(d.page);
+    d.entry->SetDeviceType(deviceType);
+    d.entry->SetDevice(d.object.get(), QStringLiteral("mouse"));
+    d.entry->BindTab(QStringLiteral("device_switch"), pages->GetItemIndex(d.page));
+    d.entry->BindPowerTab(QStringLiteral("device_power_switch"), -1);
+    d.entry->SetVisible(true);
+    if (select) {
+      d.entry->SetSelected(true);
+      pages->SelectItem(pages->GetItemIndex(d.page));
+    }
     w.ShowNoDeviceLink(false);
     Settle();
+    return d;
+  }
+  void ConnectDevice(int deviceType = 2) {
+    first = AddDevice(deviceType, folder, true);
+    page = first.page;
+    bar = first.bar;
+    ASSERT_TRUE(page && bar && first.entry);
     ASSERT_EQ(w.CountConnectedDevices(), 1);
   }
 
@@ -176,6 +224,7 @@ class RoutingWindowTest : public SkinTest {
 
   TestMainWnd w;
   const fs::path folder = MakeTempDir("routing_device");
+  Device first;
   dui::CContainerUI* page = nullptr;
   CDeviceProfileUI* bar = nullptr;
   std::vector<std::string> debug;
@@ -321,8 +370,7 @@ TEST_F(RoutingWindowTest, ResetAsksAndRewritesTheProfileFromTheDefault) {
 TEST_F(RoutingWindowTest, WithNoDeviceEveryDeviceRowDoesNothing) {
   // The page is there, but no entry is connected.
   ConnectDevice();
-  auto* list = w.Find<dui::CContainerUI>("device_select_layout");
-  list->GetItemAt(list->GetCount() - 1)->SetVisible(false);
+  first.entry->SetVisible(false);
   Settle();
   ASSERT_EQ(w.CountConnectedDevices(), 0);
   const std::string listBefore = List().toStyledString();
@@ -349,29 +397,37 @@ TEST_F(RoutingWindowTest, WithNoDeviceEveryDeviceRowDoesNothing) {
   EXPECT_EQ(List().toStyledString(), listBefore);
 }
 
-TEST_F(RoutingWindowTest, AClickFromAnotherDevicesPageDoesNotReachTheSelectedDevice) {
+TEST_F(RoutingWindowTest, ChoosingAnEntryShowsItsPageAndClicksReachOnlyThatDevice) {
   ConnectDevice();
-  dui::CContainerUI* first = page;
-  CDeviceProfileUI* firstBar = bar;
-  // A second page, shown; the first one's bar is no longer the selected device's.
+  Device second = AddDevice(1, MakeTempDir("second_device"), false);
+  ASSERT_TRUE(second.entry && second.bar);
   auto* pages = w.Find<dui::CTabLayoutUI>("device_switch");
-  dui::CDialogBuilder builder;
-  auto* second = dynamic_cast<dui::CContainerUI*>(builder.Create(QString::fromLatin1(kPage), &w, w.GetPaintManager(), pages));
-  ASSERT_NE(second, nullptr);
-  auto* secondBar = dynamic_cast<CDeviceProfileUI*>(second->FindSubControl(QStringLiteral("DeviceProfileItem")));
-  secondBar->SetDeviceType(2);
-  secondBar->SetFolders(MakeTempDir("second_device"), config_store::DefaultProfilePath("mouse"));
-  secondBar->InitProfiles();
-  pages->SelectItem(pages->GetItemIndex(second));
+  ASSERT_EQ(pages->GetCurSel(), pages->GetItemIndex(first.page));
+
+  // The user picks the keyboard's entry: its page comes up and it is the
+  // selected device from now on.
+  Click(second.entry->FindSubControl(QStringLiteral("device_select")));
   Settle();
+  EXPECT_TRUE(second.entry->IsSelected());
+  EXPECT_FALSE(first.entry->IsSelected());
+  EXPECT_EQ(pages->GetCurSel(), pages->GetItemIndex(second.page));
+  EXPECT_FALSE(w.Find("device_power_switch")->IsVisible());
+
+  // A click raised on the mouse's page, now hidden, does not reach the keyboard.
   dui::TNotifyUI msg;
   msg.sType = QStringLiteral("click");
-  msg.pSender = first->FindSubControl(QStringLiteral("profile_fun_spread_btn"));
-  ASSERT_FALSE(firstBar->IsMenuVisible());
+  msg.pSender = first.page->FindSubControl(QStringLiteral("profile_fun_spread_btn"));
   w.Notify(msg);
-  EXPECT_FALSE(firstBar->IsMenuVisible());
-  EXPECT_FALSE(secondBar->IsMenuVisible());
+  EXPECT_FALSE(first.bar->IsMenuVisible());
+  EXPECT_FALSE(second.bar->IsMenuVisible());
   EXPECT_EQ(DebugLinesWith("not the selected device's"), 1);
+
+  // And back to the mouse.
+  Click(first.entry->FindSubControl(QStringLiteral("device_select")));
+  Settle();
+  EXPECT_EQ(pages->GetCurSel(), pages->GetItemIndex(first.page));
+  Click(first.page->FindSubControl(QStringLiteral("profile_fun_spread_btn")));
+  EXPECT_TRUE(first.bar->IsMenuVisible());
 }
 
 TEST_F(RoutingWindowTest, TheSliderPairedDpiEditIsHeldToItsRangeWhenItLosesTheFocus) {
