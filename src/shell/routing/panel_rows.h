@@ -22,6 +22,8 @@ std::vector<RouteRow> ProfileBarRows();
 std::vector<RouteRow> DeviceListRows();
 // Shows the page and the power display an entry is bound to.
 void ShowEntryPages(CMainWnd& window, panels::CDeviceOptionUI& entry);
+// The key capture field: the input hook goes when it loses the focus.
+std::vector<RouteRow> KeyCaptureRows();
 // The DPI edit and slider pairs whose edit is clamped to the sensor's range.
 std::vector<RouteRow> DpiEditRows();
 

@@ -33,6 +33,7 @@
 #include "platform/sys/debug_output.h"
 #include "platform/sys/settings_store.h"
 #include "shell/language.h"
+#include "shell/main_messages.h"
 #include "shell/routing/notify_router.h"
 #include "test_env.h"
 
@@ -51,6 +52,7 @@ const char* kPage = R"(<Window><VerticalLayout name="routing_test_page" inset="1
     <Edit name="vorne_DPI_edit_1" width="80"/>
     <Slider name="vorne_DPI_slider_1" min="200" max="6500" value="800" sendmove="true" width="300"/>
     <Edit name="vorne_DPI_edit_" width="80"/>
+    <Edit name="keyset_keyboard_text_edit" width="80"/>
   </HorizontalLayout>
   <HorizontalLayout height="30" childpadding="6">
     <Button name="key_" text="k" width="40"/>
@@ -76,6 +78,18 @@ class FakeDevice : public panels::IDeviceEntryTarget {
 
  private:
   dui::CControlUI* page_;
+};
+
+// The main window, with the input hook requests it sends itself recorded.
+class RoutingMainWnd : public TestMainWnd {
+ public:
+  std::vector<dui::WPARAM> hookRequests;
+
+ protected:
+  dui::LRESULT HandleCustomMessage(dui::UINT message, dui::WPARAM wParam, dui::LPARAM lParam, bool& handled) override {
+    if (message == shell::WM_HOOK_ENABLE) hookRequests.push_back(wParam);
+    return TestMainWnd::HandleCustomMessage(message, wParam, lParam, handled);
+  }
 };
 
 Json::Value ReadJson(const fs::path& path) { return config_store::JsonFileUtil().ParseJsonFile(path); }
@@ -222,7 +236,7 @@ class RoutingWindowTest : public SkinTest {
   Json::Value List() const { return ReadJson(folder / "ProfileList.ini"); }
   int ProfileCount() const { return static_cast<int>(List()["profilelist"].size()); }
 
-  TestMainWnd w;
+  RoutingMainWnd w;
   const fs::path folder = MakeTempDir("routing_device");
   Device first;
   dui::CContainerUI* page = nullptr;
@@ -465,6 +479,24 @@ TEST_F(RoutingWindowTest, TheSliderPairedDpiEditIsHeldToItsRangeWhenItLosesTheFo
   Settle();
   EXPECT_EQ(other->GetText(), "50");
   EXPECT_EQ(DebugLinesWith("killfocus \"vorne_DPI_edit_\": no route takes it"), 1);
+}
+
+TEST_F(RoutingWindowTest, TheKeyCaptureFieldHoldsTheInputHookOnlyWhileItHasTheFocus) {
+  ConnectDevice();
+  QApplication::setActiveWindow(w.GetWidget());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.GetWidget()));
+  auto* capture = dynamic_cast<dui::CEditUI*>(Near("keyset_keyboard_text_edit"));
+  auto* other = dynamic_cast<dui::CEditUI*>(Near("vorne_DPI_edit_1"));
+  ASSERT_TRUE(capture && other);
+  other->GetLineEdit()->setFocus();
+  Settle();
+  w.hookRequests.clear();
+  capture->GetLineEdit()->setFocus();
+  ASSERT_TRUE(WaitFor([&] { return !w.hookRequests.empty(); }, 2000));
+  EXPECT_EQ(w.hookRequests, std::vector<dui::WPARAM>{1});
+  other->GetLineEdit()->setFocus();
+  ASSERT_TRUE(WaitFor([&] { return w.hookRequests.size() == 2; }, 2000));
+  EXPECT_EQ(w.hookRequests, (std::vector<dui::WPARAM>{1, 0}));
 }
 
 TEST_F(RoutingWindowTest, MovingTheSliderShowsItsValueInThePairedEdit) {
