@@ -6,6 +6,7 @@
 
 #include "platform/dui/container.h"
 #include "platform/dui/control.h"
+#include "panels/device_list/device_entry_target.h"
 #include "platform/dui/notify.h"
 #include "platform/sys/debug_output.h"
 #include "shell/main_wnd.h"
@@ -51,6 +52,10 @@ void Run(CMainWnd& window, dui::TNotifyUI* msg, const QString& name, const Route
     if (!GatePasses(m.row->gate, call.device.kind)) {
       sys::DebugOutF("%s \"%s\": %s", m.row->type, name.toUtf8().constData(),
                      call.device ? "not for the selected device" : "no device selected");
+      return;
+    }
+    if (call.device.device && !call.device.device->IsLinkOpen()) {
+      sys::DebugOutF("%s \"%s\": the selected device's link has gone", m.row->type, name.toUtf8().constData());
       return;
     }
     if (msg && OnAnotherPage(window, msg->pSender, call.device)) {

@@ -10,7 +10,10 @@
 // first matching row; a notification of such a type that no row takes is
 // written to the debug output once per type and name, so a missing row shows
 // up. "msleave", "msenter", "itemclick", "textchanged", "click_wpadd" and
-// "click_wpselect" are deliberately left alone. Afterwards the window's own
+// "click_wpselect" are deliberately left alone. A row that needs a device
+// does nothing (and says so in the debug output) while no device is
+// selected, while the selected device is of another kind, while its link has
+// gone, or when the sender lies on another device's page. Afterwards the window's own
 // handling (its notify pump) runs, except for "click_wpremove" and
 // "click_wpedit", which stop at once.
 

@@ -64,7 +64,8 @@ const char* kPage = R"(<Window><VerticalLayout name="routing_test_page" inset="1
 class FakeDevice : public panels::IDeviceEntryTarget {
  public:
   explicit FakeDevice(dui::CControlUI* page) : page_(page) {}
-  bool IsLinkOpen() const override { return true; }
+  bool linkOpen = true;
+  bool IsLinkOpen() const override { return linkOpen; }
   bool IsOnReceiver() const override { return false; }
   bool HasPowerDisplay() const override { return false; }
   dui::CControlUI* PageControl() override { return page_; }
@@ -409,6 +410,16 @@ TEST_F(RoutingWindowTest, WithNoDeviceEveryDeviceRowDoesNothing) {
     EXPECT_EQ(DebugLinesWith("no device selected"), 1);
   }
   EXPECT_EQ(List().toStyledString(), listBefore);
+}
+
+TEST_F(RoutingWindowTest, AClickThatReachesADeviceWhoseLinkHasGoneDoesNothing) {
+  ConnectDevice();
+  ShowProfileMenu();
+  first.object->linkOpen = false;  // the entry is still shown: the link has only just gone
+  const auto box = AnswerBox("confirm_btn", [&] { Click(Near("device_add_btn")); });
+  EXPECT_FALSE(box.has_value());
+  EXPECT_EQ(ProfileCount(), 1);
+  EXPECT_EQ(DebugLinesWith("click \"device_add_btn\": the selected device's link has gone"), 1);
 }
 
 TEST_F(RoutingWindowTest, ChoosingAnEntryShowsItsPageAndClicksReachOnlyThatDevice) {
