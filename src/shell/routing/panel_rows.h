@@ -26,6 +26,8 @@ void ShowEntryPages(CMainWnd& window, panels::CDeviceOptionUI& entry);
 std::vector<RouteRow> KeyCaptureRows();
 // The DPI edit and slider pairs whose edit is clamped to the sensor's range.
 std::vector<RouteRow> DpiEditRows();
+// The shooting panel of the mouse page.
+std::vector<RouteRow> ShootRows();
 
 // Every panel's rows, in the order they are tried.
 std::vector<RouteRow> AssembleRoutes();

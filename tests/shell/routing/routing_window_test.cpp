@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 
 #include "../shell_test_util.h"
@@ -22,6 +23,7 @@
 #include "controls/device_profile_ui.h"
 #include "panels/device_list/device_entry_target.h"
 #include "panels/device_list/device_option_ui.h"
+#include "panels/shoot/shoot_control_ui.h"
 #include "platform/dui/button.h"
 #include "platform/dui/combo.h"
 #include "platform/dui/container.h"
@@ -58,6 +60,12 @@ const char* kPage = R"(<Window><VerticalLayout name="routing_test_page" inset="1
     <Button name="key_" text="k" width="40"/>
     <Button name="routing_test_unknown_btn" text="u" width="40"/>
   </HorizontalLayout>
+  <Control/></VerticalLayout></Window>)";
+
+// A mouse page with the shooting panel, as the mouse lays its page out.
+const char* kMousePage = R"(<Window><VerticalLayout name="routing_test_page" inset="10,10,10,10" childpadding="6">
+  <DeviceProfile name="DeviceProfileItem" height="76"><DeviceProfileUI/></DeviceProfile>
+  <ShootControl name="ShootControlItem" height="420"><ShootKeySetControlUI/></ShootControl>
   <Control/></VerticalLayout></Window>)";
 
 // Stands in for a device object: its page, and a link that is open.
@@ -135,14 +143,14 @@ class RoutingWindowTest : public SkinTest {
     panels::CDeviceOptionUI* entry = nullptr;
     std::unique_ptr<FakeDevice> object;
   };
-  Device AddDevice(int deviceType, const fs::path& profiles, bool select) {
+  Device AddDevice(int deviceType, const fs::path& profiles, bool select, const char* layout = kPage) {
     Device d;
     auto* pages = w.Find<dui::CTabLayoutUI>("device_switch");
     auto* list = w.Find<dui::CContainerUI>("device_select_layout");
     EXPECT_TRUE(pages && list);
     if (!pages || !list) return d;
     dui::CDialogBuilder builder;
-    d.page = dynamic_cast<dui::CContainerUI*>(builder.Create(QString::fromLatin1(kPage), &w, w.GetPaintManager(), pages));
+    d.page = dynamic_cast<dui::CContainerUI*>(builder.Create(QString::fromLatin1(layout), &w, w.GetPaintManager(), pages));
     EXPECT_TRUE(builder.GetIssues().empty()) << builder.GetIssues().front().ToString().toStdString();
     if (!d.page) return d;
     d.bar = dynamic_cast<CDeviceProfileUI*>(d.page->FindSubControl(QStringLiteral("DeviceProfileItem")));
@@ -171,8 +179,8 @@ class RoutingWindowTest : public SkinTest {
     Settle();
     return d;
   }
-  void ConnectDevice(int deviceType = 2) {
-    first = AddDevice(deviceType, folder, true);
+  void ConnectDevice(int deviceType = 2, const char* layout = kPage) {
+    first = AddDevice(deviceType, folder, true, layout);
     page = first.page;
     bar = first.bar;
     ASSERT_TRUE(page && bar && first.entry);
@@ -577,3 +585,119 @@ TEST_F(RoutingWindowTest, TwoTypesStopBeforeTheWindowsOwnHandling) {
 }
 
 }  // namespace
+
+// ---- The shooting panel of the mouse page ----
+
+namespace {
+
+// Binds the page's shooting panel as the mouse does.
+panels::CShootControlUI* BindShootPanel(dui::CContainerUI* page, const fs::path& folder) {
+  auto* panel = dynamic_cast<panels::CShootControlUI*>(page->FindSubControl(QStringLiteral("ShootControlItem")));
+  EXPECT_NE(panel, nullptr);
+  if (!panel) return nullptr;
+  panel->SetPatternFolder(folder);
+  panel->SetDefaultPatternFolder(config_store::DefaultDataFolder());
+  panel->BindControls();
+  panel->SelectGun(0);
+  panel->SelectBullet(0);
+  Settle();
+  return panel;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST_F(RoutingWindowTest, TheShootingPanelsRowsReachTheMousesPanel) {
+  ConnectDevice(2, kMousePage);
+  const fs::path patterns = MakeTempDir("patterns");
+  panels::CShootControlUI* panel = BindShootPanel(page, patterns);
+  ASSERT_NE(panel, nullptr);
+  QApplication::setActiveWindow(w.GetWidget());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.GetWidget()));
+
+  // Bullets, guns, previous and next.
+  Click(Near("bullet_op_3"));
+  EXPECT_EQ(panel->GetCurrentBullet(), 3);
+  Click(Near("shoot_gun_op_2"));
+  EXPECT_EQ(panel->GetCurrentGun(), 2);
+  EXPECT_EQ(panel->GetCurrentBullet(), 3);
+  const config_store::BulletSetting gun2 = config_store::ReadBullet(ReadJson(config_store::ShootPatternPath(patterns, 2)), 3);
+  EXPECT_EQ(panel->GetDelayEdit()->GetText(), QString::number(gun2.delay));
+  Click(Near("bullet_selected_next"));
+  EXPECT_EQ(panel->GetCurrentBullet(), 4);
+  Click(Near("bullet_selected_prev"));
+  Click(Near("bullet_selected_prev"));
+  EXPECT_EQ(panel->GetCurrentBullet(), 2);
+  EXPECT_EQ(panel->GetBulletIndexLabel()->GetText(), "3");
+
+  // A direction check shows its direction; an edit that loses the focus
+  // stores the bullet.
+  const bool wasLeft = panel->GetXCheck()->IsSelected();
+  Click(Near("bullet_x_check"));
+  EXPECT_EQ(panel->GetXCheck()->GetTextId(), wasLeft ? "mouse_move_to_right_text" : "mouse_move_to_left_text");
+  auto* edit = panel->GetXEdit();
+  edit->GetLineEdit()->setFocus();
+  edit->GetLineEdit()->selectAll();
+  QTest::keyClicks(edit->GetLineEdit(), QStringLiteral("17"));
+  panel->GetYEdit()->GetLineEdit()->setFocus();
+  Settle();
+  const fs::path gun2File = config_store::ShootPatternPath(patterns, 2);
+  const config_store::BulletSetting saved = config_store::ReadBullet(ReadJson(gun2File), 2);
+  EXPECT_EQ(saved.xDistance, 17);
+  EXPECT_EQ(saved.xLeft, !wasLeft);
+
+  // Reset puts the gun's default pattern back.
+  Click(Near("shootdate_reset_btn"));
+  EXPECT_EQ(ReadFile(gun2File), ReadFile(config_store::ShootPatternPath(config_store::DefaultDataFolder(), 2)));
+
+  // Import: what is no pattern is refused with a message; a pattern is taken.
+  const fs::path dir = MakeTempDir("shoot_import");
+  const fs::path notPattern = dir / "profile.shoot";
+  WriteText(notPattern, R"({"profilename":"x","profileUUID":"y"})");
+  const std::string before = ReadFile(gun2File);
+  std::optional<QString> box;
+  const auto filters = AnswerFileDialog(notPattern, [&] {
+    box = AnswerBox("confirm_btn", [&] { Click(Near("shootdate_import_btn")); });
+  });
+  ASSERT_TRUE(filters.has_value()) << "no open dialog";
+  EXPECT_EQ(*filters, QStringList{QStringLiteral("Shoot Files(*.shoot) (*.shoot)")});
+  EXPECT_EQ(box, QStringLiteral("The file is not a shooting pattern (it has no event list). The pattern was not changed."));
+  EXPECT_EQ(ReadFile(gun2File), before);
+  box.reset();
+  AnswerFileDialog(std::nullopt, [&] { box = AnswerBox("confirm_btn", [&] { Click(Near("shootdate_import_btn")); }); });
+  EXPECT_FALSE(box.has_value());
+  const fs::path pattern = dir / "mine.shoot";
+  const std::string text = R"({"Events":[null,null,{"Action":"down","Button":9,"Delay":5,"Type":4},{"Action":"up","Button":8,"Delay":70,"Type":5}]})";
+  WriteText(pattern, text);
+  panel->SelectBullet(0);
+  AnswerFileDialog(pattern, [&] { Click(Near("shootdate_import_btn")); });
+  EXPECT_EQ(ReadFile(gun2File), text);
+  EXPECT_EQ(panel->GetXEdit()->GetText(), "9");
+  EXPECT_EQ(panel->GetDelayEdit()->GetText(), "70");
+
+  // Export writes the current gun where the user chose.
+  const fs::path target = dir / "out.shoot";
+  AnswerFileDialog(target, [&] { Click(Near("shootdate_export_btn")); });
+  EXPECT_EQ(ReadFile(target), text);
+}
+
+TEST_F(RoutingWindowTest, TheShootingRowsNeedAMouse) {
+  ConnectDevice(1, kMousePage);  // a keyboard whose page happens to hold the panel
+  const fs::path patterns = MakeTempDir("patterns");
+  panels::CShootControlUI* panel = BindShootPanel(page, patterns);
+  ASSERT_NE(panel, nullptr);
+  const std::string gun0 = ReadFile(config_store::ShootPatternPath(patterns, 0));
+  debug.clear();
+  Click(Near("bullet_op_5"));
+  Click(Near("bullet_selected_next"));
+  Click(Near("shoot_gun_op_3"));
+  EXPECT_EQ(panel->GetCurrentBullet(), 0);
+  EXPECT_EQ(panel->GetCurrentGun(), 0);
+  const auto dialog = AnswerFileDialog(std::nullopt, [&] { Click(Near("shootdate_import_btn")); });
+  EXPECT_FALSE(dialog.has_value());
+  EXPECT_EQ(ReadFile(config_store::ShootPatternPath(patterns, 0)), gun0);
+}
