@@ -327,4 +327,14 @@ MacroLibrary::DeleteResult MacroLibrary::DeleteEverywhere(int k, const std::vect
   return r;
 }
 
+MacroLibrary::DeleteResult MacroLibrary::DeleteEverywhere(int k, ProfileList& profiles, int deviceIndex) {
+  std::vector<fs::path> paths;
+  const int n = profiles.GetProfileCount();
+  for (int i = 0; i < n; ++i) {
+    fs::path path = profiles.GetProfilePathAt(i);
+    if (!path.empty()) paths.push_back(std::move(path));
+  }
+  return DeleteEverywhere(k, paths, deviceIndex);
+}
+
 }  // namespace config_store

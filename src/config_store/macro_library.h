@@ -27,6 +27,8 @@
 
 namespace config_store {
 
+class ProfileList;
+
 inline constexpr int kMaxMacros = 50;
 inline constexpr std::string_view kMacroLibraryFileName = "macro.config";
 // Key assignment types that play a macro (param1 = macro number).
@@ -113,6 +115,9 @@ class MacroLibrary {
   // replace the old ones; a failure leaves every file as it was. Profile
   // documents that are missing or damaged are left alone.
   DeleteResult DeleteEverywhere(int k, const std::vector<std::filesystem::path>& profilePaths, int deviceIndex = 0);
+  // The same over every profile of the device's profile list, the current
+  // one included (the caller then reloads the current profile).
+  DeleteResult DeleteEverywhere(int k, ProfileList& profiles, int deviceIndex = 0);
 
  private:
   Json::Value LibraryDocument() const;

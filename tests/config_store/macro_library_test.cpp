@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include "config_store/basic_profile_data.h"
+#include "config_store/device_folders.h"
+#include "config_store/profile_list.h"
 #include "config_test_files.h"
 #include "device_link/event_image.h"
 #include "platform/sys/atomic_file.h"
@@ -405,4 +407,42 @@ TEST_F(Macros, ADamagedLibraryIsKeptAsideAndReadsEmpty) {
   const Json::Value doc = ReadJson(dir / "macro.config");
   EXPECT_EQ(doc["Extra"], 1);
   EXPECT_EQ(doc["MacroInfo"][0]["Color"], "red");
+}
+
+TEST_F(Macros, DeletingOverTheDevicesProfileListReachesEveryProfile) {
+  // Three mouse profiles made from the shipped default, as the profile bar makes them.
+  ProfileList profiles;
+  profiles.SetDeviceType(2);
+  profiles.SetFolders(dir, DefaultProfilePath("mouse"));
+  ASSERT_EQ(profiles.Load(), 0);
+  ASSERT_TRUE(profiles.Add().has_value());
+  ASSERT_TRUE(profiles.Add().has_value());
+  ASSERT_EQ(profiles.GetProfileCount(), 3);
+  // Key 2 plays macro 1 in every profile, key 3 macro 2 in the last one.
+  for (int i = 0; i < 3; ++i) {
+    CBasicProfiledata data;
+    data.SetDefaultProfilePath(DefaultProfilePath("mouse"));
+    data.LoadOtherProfile(profiles.GetProfilePathAt(i));
+    std::vector<KeyAssignmentEntry> keys = data.GetOtherKeyList();
+    ASSERT_GT(keys.size(), 3u);
+    keys[2].current.SetCode(Macro(1));
+    if (i == 2) keys[3].current.SetCode(Macro(2, kMacroAssignmentTypeAlt));
+    data.SetOtherKeyList(keys);
+    ASSERT_TRUE(data.SaveOtherProfile(profiles.GetProfilePathAt(i)));
+  }
+  WriteLibrary({"m0", "m1", "m2"});
+
+  const auto r = lib.DeleteEverywhere(1, profiles);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.changedProfiles.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    CBasicProfiledata data;
+    data.LoadOtherProfile(profiles.GetProfilePathAt(i));
+    const std::vector<KeyAssignmentEntry> keys = data.GetOtherKeyList();
+    EXPECT_TRUE(keys[2].current.SameFunction(keys[2].byDefault)) << i;
+    if (i == 2) {
+      EXPECT_EQ(keys[3].current.Code(), Macro(1, kMacroAssignmentTypeAlt));
+    }
+  }
+  EXPECT_EQ(LibraryNames(), (std::vector<std::string>{"m0", "m2"}));
 }
