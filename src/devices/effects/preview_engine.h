@@ -6,6 +6,7 @@
 //   BrightnessLevels[0..4]   0, 80, 135, 195, 255
 //   HueWheel[256]            192 hues; 192-255 repeat 0-63, any byte is a hue
 //   BreathCurve[128]         rising 0..255 then falling
+//   Curve96[96]              the wave effects' curve: rising 22..255 then falling
 //   Palette[4]               the four colours of the palette effects
 //   BlinkPeriods[0..4]       8, 6, 4, 2, 1 units of kBlinkUnitMs (200 ms)
 //   kFadeLevelCount (170), kWaveCellCount (23), kBaseWaveLeds (9)

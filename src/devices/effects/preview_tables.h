@@ -54,6 +54,21 @@ constexpr std::array<uint8_t, 128> MakeBreathCurve() {
 
 inline constexpr std::array<uint8_t, 128> BreathCurve = detail::MakeBreathCurve();
 
+namespace detail {
+constexpr std::array<uint8_t, 96> MakeCurve96() {
+  std::array<uint8_t, 96> curve{};
+  for (size_t i = 0; i < 48; ++i) {
+    curve[i] = kBreathRise[16 + i];
+    curve[95 - i] = kBreathRise[16 + i];
+  }
+  return curve;
+}
+}  // namespace detail
+
+// The wave effects' brightness curve: the breathing curve's rising values
+// from 22 (its entries 16-63), then the same 48 values falling.
+inline constexpr std::array<uint8_t, 96> Curve96 = detail::MakeCurve96();
+
 // Colour wheel: 192 hues in six runs of 32 built from a rising and a falling
 // ramp. It is stored with 256 entries, 192-255 repeating 0-63, so that any
 // byte is a valid hue.

@@ -35,6 +35,20 @@ TEST(PreviewTables, BreathCurveRisesThenFallsSymmetrically) {
   }
 }
 
+TEST(PreviewTables, WaveCurveIsTheUpperBreathingCurve) {
+  EXPECT_EQ(Curve96[0], 22);
+  EXPECT_EQ(Curve96[1], 24);
+  EXPECT_EQ(Curve96[24], 114);
+  EXPECT_EQ(Curve96[47], 255);
+  EXPECT_EQ(Curve96[48], 255);
+  EXPECT_EQ(Curve96[94], 24);
+  EXPECT_EQ(Curve96[95], 22);
+  for (size_t i = 0; i < 48; ++i) {
+    EXPECT_EQ(Curve96[i], BreathCurve[16 + i]) << i;
+    EXPECT_EQ(Curve96[95 - i], Curve96[i]) << i;
+  }
+}
+
 struct WheelCase {
   size_t hue;
   Rgb color;
