@@ -26,6 +26,10 @@ inline constexpr dui::UINT kAttachRetryMs = 3000;
 inline constexpr dui::UINT kPreviewFirstMs = 5;
 inline constexpr dui::UINT kPreviewCableMs = 10;
 inline constexpr dui::UINT kPreviewReceiverMs = 50;
+// While the device's page is not on screen (another device's page is shown,
+// or the window is hidden to the tray) nobody sees the preview: it is
+// refreshed this rarely, which keeps an idle program idle.
+inline constexpr dui::UINT kPreviewOffScreenMs = 250;
 inline constexpr dui::UINT kSyncDelayMs = 500;
 inline constexpr dui::UINT kPowerFirstMs = 50;
 inline constexpr dui::UINT kPowerPeriodMs = 5000;

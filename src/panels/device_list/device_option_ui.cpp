@@ -156,7 +156,11 @@ void CDeviceOptionUI::OnPreviewTimer() {
   device_->RefreshPreview();
   dui::CControlUI* page = device_->PageControl();
   if (page && page->IsVisible() && IsSelected()) page->Invalidate();
-  if (device_->IsLinkOpen()) SetTimer(kTimerPreview, device_->IsOnReceiver() ? kPreviewReceiverMs : kPreviewCableMs);
+  if (!device_->IsLinkOpen()) return;
+  // isVisible(): the page is on screen (its window shown, its tab current).
+  const bool offScreen = page && !page->isVisible();
+  previewPeriod_ = offScreen ? kPreviewOffScreenMs : device_->IsOnReceiver() ? kPreviewReceiverMs : kPreviewCableMs;
+  SetTimer(kTimerPreview, previewPeriod_);
 }
 
 void CDeviceOptionUI::OnPowerTimer() {

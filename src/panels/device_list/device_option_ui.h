@@ -7,7 +7,8 @@
 // with its own timers:
 //
 //   1001 attach      500 ms after the link opened (2000 ms on a receiver)
-//   1000 preview     RefreshPreview every 10 ms (cable) / 50 ms (receiver)
+//   1000 preview     RefreshPreview every 10 ms (cable) / 50 ms (receiver);
+//                    every 250 ms while the device's page is off screen
 //   1002 sync        OnSyncRequest, armed by the device's event thread
 //   1003, 1004       the device's two hook operations
 //   1005 power       ReadPowerStatus every 5000 ms (power display on)
@@ -79,6 +80,8 @@ class CDeviceOptionUI : public dui::CListContainerElementUI {
   // This entry's index in its list (the parent container), or -1.
   int EntryIndex() const;
   int LinkFailures() const { return linkFailures_; }
+  // The period the preview timer was last armed with (0: not yet).
+  dui::UINT PreviewPeriod() const { return previewPeriod_; }
 
   void DoEvent(dui::TEventUI& event) override;
 
@@ -103,6 +106,7 @@ class CDeviceOptionUI : public dui::CListContainerElementUI {
   int powerTabIndex_ = -1;
   bool connected_ = false;
   int linkFailures_ = 0;
+  dui::UINT previewPeriod_ = 0;
   mutable QPointer<dui::COptionUI> selectOption_;
   mutable QPointer<dui::COptionUI> synchroOption_;
 };

@@ -120,6 +120,32 @@ TEST_F(EntryTimersTest, PreviewRefreshesAndIsArmedAgainOnlyWhileTheLinkIsOpen) {
   EXPECT_FALSE(Armed(entry_, 1000));
 }
 
+TEST_F(EntryTimersTest, ThePreviewPeriodFollowsTheLinkAndWhetherThePageIsOnScreen) {
+  auto* page = new dui::CVerticalLayoutUI();
+  ASSERT_TRUE(list_->Add(page));
+  window_->Settle();
+  device_.page = page;
+  entry_->OnEntryTimer(panels::kTimerPreview);
+  EXPECT_EQ(entry_->PreviewPeriod(), panels::kPreviewCableMs);
+  device_.receiver = true;
+  entry_->OnEntryTimer(panels::kTimerPreview);
+  EXPECT_EQ(entry_->PreviewPeriod(), panels::kPreviewReceiverMs);
+  // Another page shown instead, or the window hidden: nobody sees it.
+  page->SetVisible(false);
+  window_->Settle();
+  entry_->OnEntryTimer(panels::kTimerPreview);
+  EXPECT_EQ(entry_->PreviewPeriod(), panels::kPreviewOffScreenMs);
+  page->SetVisible(true);
+  window_->ShowWindow(false);
+  window_->Settle();
+  entry_->OnEntryTimer(panels::kTimerPreview);
+  EXPECT_EQ(entry_->PreviewPeriod(), panels::kPreviewOffScreenMs);
+  window_->ShowWindow(true);
+  window_->Settle();
+  entry_->OnEntryTimer(panels::kTimerPreview);
+  EXPECT_EQ(entry_->PreviewPeriod(), panels::kPreviewReceiverMs);
+}
+
 TEST_F(EntryTimersTest, PowerIsReadAndArmedAgainWithThePowerDisplayOn) {
   device_.powerDisplay = true;
   entry_->OnEntryTimer(panels::kTimerPower);
