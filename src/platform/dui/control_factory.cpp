@@ -49,6 +49,8 @@ const CControlFactory::CreateClass* CControlFactory::Find(const QString& classNa
   const QString key = className.toLower();
   if (auto it = creators_.constFind(key); it != creators_.constEnd()) return &*it;
   if (auto it = creators_.constFind(QLatin1Char('c') + key + QLatin1String("ui")); it != creators_.constEnd()) return &*it;
+  // "Name" also finds "CName" (classes named without the suffix, as the device pages).
+  if (auto it = creators_.constFind(QLatin1Char('c') + key); it != creators_.constEnd()) return &*it;
   // "NameUI" also finds "CNameUI" (classes whose layout name keeps the suffix).
   if (key.endsWith(QLatin1String("ui"))) {
     if (auto it = creators_.constFind(QLatin1Char('c') + key); it != creators_.constEnd()) return &*it;

@@ -2,7 +2,8 @@
 // CControlFactory: creates controls by class name. The standard controls are
 // registered from the start; the program adds its own with RegistControl.
 // Names are compared without regard to case, and a layout element "Name"
-// (or "NameUI") also finds a class registered as "CNameUI".
+// (or "NameUI") also finds a class registered as "CNameUI"; "Name" also
+// finds a class registered as "CName" (the device pages).
 
 #include <QHash>
 #include <QString>
