@@ -1,6 +1,7 @@
 #include "shell/control_registration.h"
 
 #include "controls/custom_controls.h"
+#include "devices/base/tessaron_usb_device.h"
 #include "panels/panel_classes.h"
 #include "platform/dui/control_factory.h"
 
@@ -9,7 +10,9 @@ namespace shell {
 QStringList RegisterCustomControls() {
   // The controls library keeps the program's order; the panels and device
   // pages hand their classes in here.
-  return controls::RegisterCustomControls(*dui::CControlFactory::GetInstance(), panels::PanelControlClasses());
+  std::vector<controls::ControlClass> classes = panels::PanelControlClasses();
+  classes.push_back({"CTessaronUSBDevice", [] { return new devices::CTessaronUSBDevice(); }});
+  return controls::RegisterCustomControls(*dui::CControlFactory::GetInstance(), classes);
 }
 
 }  // namespace shell
