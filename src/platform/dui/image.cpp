@@ -76,7 +76,7 @@ std::shared_ptr<SourceImage> LoadSource(const QString& path) {
     if (QFileInfo::exists(hi) && img->pixmap2x.load(hi)) img->pixmap2x.setDevicePixelRatio(2.0);
   }
   if (!img->ok) {
-    static sys::RateLimiter limiter(2000);
+    static sys::RateLimiter limiter(2000, "\"image: cannot load\"");
     if (limiter.Allow()) sys::DebugOut(("image: cannot load " + path).toStdString());
   }
   cache.insert(path, img);

@@ -5,12 +5,40 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <fstream>
+#include <string>
 #include <sstream>
 #include <unistd.h>
 
 namespace sys {
 namespace {
 std::atomic<long long> g_failAfter{-1};
+std::atomic<bool> g_failSync{false};
+
+int Sync(int fd) {
+  if (g_failSync.load()) {
+    errno = EIO;
+    return -1;
+  }
+  return ::fsync(fd);
+}
+
+// The process's umask without changing it (umask() itself sets it, which
+// would race with other threads creating files). 077 when it cannot be read:
+// a file then stays private to the user.
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0) {
+      try {
+        return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8) & 0777);
+      } catch (...) {
+        break;
+      }
+    }
+  }
+  return 077;
+}
 
 bool WriteAll(int fd, std::string_view data) {
   long long budget = g_failAfter.load();
@@ -36,6 +64,7 @@ bool WriteAll(int fd, std::string_view data) {
 }  // namespace
 
 void SetWriteFailureAfterBytesForTesting(long long bytes) { g_failAfter = bytes; }
+void SetSyncFailureForTesting(bool fail) { g_failSync = fail; }
 
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data) {
   const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
@@ -44,9 +73,11 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data) {
   std::string tmpl = (dir / hidden).string();
   int fd = ::mkstemp(tmpl.data());
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
-  // mkstemp creates 0600; profile files are ordinary user files.
-  ok = ::fchmod(fd, 0644) == 0 && ok;
+  // mkstemp creates 0600: a replaced file keeps its bits, a new one follows the umask.
+  struct stat old;
+  const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
+  bool ok = ::fchmod(fd, mode) == 0;
+  ok = ok && WriteAll(fd, data) && Sync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = ::rename(tmpl.c_str(), path.c_str()) == 0;
   if (!ok) {

@@ -90,15 +90,40 @@ void DebugHexDump64(const uint8_t* frame64) {
   DebugOut(FormatHexLine32(frame64 + 32));
 }
 
-bool RateLimiter::Allow() {
-  const uint64_t now = TickMs();
-  if (!any_ || now - last_ >= intervalMs_) {
-    any_ = true;
-    last_ = now;
-    return true;
+void CheckInvariant(bool holds, std::string_view text) {
+  if (holds) return;
+  if constexpr (kCheckedBuild) {
+    std::fprintf(stderr, "internal bug: %.*s\n", static_cast<int>(text.size()), text.data());
+    std::fflush(stderr);
+    std::abort();
+  } else {
+    DebugInternalBug(text);
   }
-  ++suppressed_;
+}
+
+bool RateLimiter::Allow() {
+  bool announce = false;
+  {
+    std::lock_guard lock(mutex_);
+    const uint64_t now = TickMs();
+    if (!any_ || now - last_ >= intervalMs_) {
+      any_ = true;
+      holding_ = false;
+      last_ = now;
+      return true;
+    }
+    ++suppressed_;
+    announce = !holding_;
+    holding_ = true;
+  }
+  // Outside the limiter's lock: the sink may log through another limiter.
+  if (announce) DebugOutF("debug output: further %s lines held back for up to %u ms", what_.c_str(), intervalMs_);
   return false;
+}
+
+uint32_t RateLimiter::Suppressed() const {
+  std::lock_guard lock(mutex_);
+  return suppressed_;
 }
 
 }  // namespace sys

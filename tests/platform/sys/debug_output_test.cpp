@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 TEST(HexDump, LineFormatGroupsOfFourWithThreeThenTwoSpaces) {
@@ -35,4 +39,41 @@ TEST(RateLimiter, LetsTheFirstThroughThenSuppressesWithinTheInterval) {
   EXPECT_FALSE(limiter.Allow());
   EXPECT_FALSE(limiter.Allow());
   EXPECT_EQ(limiter.Suppressed(), 2u);
+}
+
+TEST(RateLimiter, SaysOnceWhenItStartsHoldingLinesBack) {
+  std::vector<std::string> lines;
+  sys::SetDebugSink([&](std::string_view l) { lines.emplace_back(l); });
+  sys::RateLimiter limiter(60000, "\"reply mismatch\"");
+  EXPECT_TRUE(limiter.Allow());
+  EXPECT_FALSE(limiter.Allow());
+  EXPECT_FALSE(limiter.Allow());
+  EXPECT_FALSE(limiter.Allow());
+  sys::SetDebugSink(nullptr);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "debug output: further \"reply mismatch\" lines held back for up to 60000 ms"}));
+}
+
+TEST(RateLimiter, OneLimiterSharedByThreadsLetsExactlyOneLineThrough) {
+  std::mutex m;
+  std::vector<std::string> lines;
+  sys::SetDebugSink([&](std::string_view l) {
+    std::lock_guard lock(m);
+    lines.emplace_back(l);
+  });
+  sys::RateLimiter limiter(60000);
+  std::atomic<int> allowed{0};
+  constexpr int kThreads = 4;
+  constexpr int kEach = 2000;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i)
+    threads.emplace_back([&] {
+      for (int n = 0; n < kEach; ++n)
+        if (limiter.Allow()) ++allowed;
+    });
+  for (auto& t : threads) t.join();
+  sys::SetDebugSink(nullptr);
+  EXPECT_EQ(allowed, 1);
+  EXPECT_EQ(limiter.Suppressed(), static_cast<uint32_t>(kThreads * kEach - 1));
+  EXPECT_EQ(lines.size(), 1u);  // the one notice
 }
