@@ -1,6 +1,10 @@
 #include "firmware_config.h"
 
+#include <charconv>
 #include <limits>
+#include <optional>
+
+#include "platform/sys/hex.h"
 
 namespace devsim {
 
@@ -64,23 +68,16 @@ std::string ValidateFirmwareConfig(const FirmwareConfig& c) {
 }
 
 bool ParseNumber(std::string_view text, uint64_t* out) {
-  if (text.empty()) return false;
-  int base = 10;
+  std::optional<uint64_t> n;
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    base = 16;
-    text.remove_prefix(2);
+    n = sys::ParseHex<uint64_t>(text.substr(2));
+  } else if (!text.empty()) {
+    uint64_t v = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v, 10);
+    if (error == std::errc() && end == text.data() + text.size()) n = v;
   }
-  uint64_t n = 0;
-  for (char ch : text) {
-    int d;
-    if (ch >= '0' && ch <= '9') d = ch - '0';
-    else if (base == 16 && ch >= 'a' && ch <= 'f') d = ch - 'a' + 10;
-    else if (base == 16 && ch >= 'A' && ch <= 'F') d = ch - 'A' + 10;
-    else return false;
-    if (n > (std::numeric_limits<uint64_t>::max() - static_cast<uint64_t>(d)) / static_cast<uint64_t>(base)) return false;
-    n = n * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
-  }
-  *out = n;
+  if (!n) return false;
+  *out = *n;
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/hid/device_path.h"
 
+#include "platform/sys/hex.h"
+
 #include <cstdio>
 
 namespace hid {
@@ -17,20 +19,15 @@ size_t FindNoCase(std::string_view text, std::string_view tag) {
   return std::string_view::npos;
 }
 
+// The digits after tag up to the first other character; a longer run is cut
+// to its low 16 bits (its last four digits).
 uint16_t HexAfter(std::string_view path, std::string_view tag) {
   const size_t at = FindNoCase(path, tag);
   if (at == std::string_view::npos) return 0;
-  uint32_t v = 0;
-  for (size_t i = at + tag.size(); i < path.size(); ++i) {
-    const char c = Lower(path[i]);
-    int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else break;
-    v = (v << 4) | static_cast<uint32_t>(d);
-    v &= 0xFFFFF;  // keep going without overflow; the result is cut to 16 bits
-  }
-  return static_cast<uint16_t>(v);
+  std::string_view digits = path.substr(at + tag.size());
+  digits = digits.substr(0, sys::HexDigitRun(digits));
+  if (digits.size() > 4) digits.remove_prefix(digits.size() - 4);
+  return sys::ParseHex<uint16_t>(digits).value_or(0);
 }
 
 constexpr std::string_view kHidrawScheme = "hidraw:";

@@ -15,6 +15,7 @@
 #include "platform/hid/virtual_device.h"
 #include "platform/sys/atomic_file.h"
 #include "platform/sys/debug_output.h"
+#include "platform/sys/hex.h"
 
 namespace fs = std::filesystem;
 
@@ -44,19 +45,10 @@ std::optional<std::string> ReadSmallFile(const std::string& path, size_t limit) 
   return out;
 }
 
+// A sysfs value: hexadecimal digits, perhaps with a line end.
 std::optional<uint32_t> ParseHex(std::string_view s) {
   while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.remove_suffix(1);
-  if (s.empty() || s.size() > 8) return std::nullopt;
-  uint32_t v = 0;
-  for (char c : s) {
-    int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return std::nullopt;
-    v = v * 16 + static_cast<uint32_t>(d);
-  }
-  return v;
+  return sys::ParseHex<uint32_t>(s);
 }
 
 std::string_view UeventValue(std::string_view uevent, std::string_view key) {
@@ -162,7 +154,7 @@ bool ReadVirtualRecord(const std::string& descriptionFile, InterfaceRecord* out,
 }
 
 sys::RateLimiter& SkipLimiter() {
-  static sys::RateLimiter limiter(10000);
+  static sys::RateLimiter limiter(10000, "\"HID interface skipped\"");
   return limiter;
 }
 

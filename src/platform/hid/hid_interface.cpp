@@ -53,22 +53,28 @@ void CHidInterface::FreePathList() {
 }
 
 bool CHidInterface::Open(std::string_view path, bool read, bool write, bool overlapped, bool exclusive) {
+  std::lock_guard life(lifeMutex_);
+  CloseLocked();
   read_ = read;
   write_ = write;
   overlapped_ = overlapped;
   exclusive_ = exclusive;
-  devicePath_ = std::string(path);
-  return Reopen();
+  {
+    std::lock_guard lock(capsMutex_);
+    devicePath_ = std::string(path);
+  }
+  return ReopenLocked();
 }
 
-bool CHidInterface::OpenNode(int* fdOut, Backend* backendOut, std::vector<uint8_t>* descriptor,
-                             HidAttributes* attributes) {
-  const auto loc = SplitDevicePath(devicePath_);
+bool CHidInterface::OpenNode(const std::string& path, int* fdOut, int* lockFdOut, Backend* backendOut,
+                             std::vector<uint8_t>* descriptor, HidAttributes* attributes) {
+  const auto loc = SplitDevicePath(path);
   if (!loc) return false;
   InterfaceRecord rec;
   if (!ReadInterfaceRecord(loc->backend, loc->location, &rec, nullptr)) return false;
 
   int fd = -1;
+  int lockFd = -1;
   int lockTarget = -1;
   if (loc->backend == Backend::Hidraw) {
     int flags = O_NONBLOCK | O_CLOEXEC;
@@ -83,8 +89,8 @@ bool CHidInterface::OpenNode(int* fdOut, Backend* backendOut, std::vector<uint8_
     fd = ConnectVirtualSocket(VirtualSocketPath(loc->location));
     if (fd < 0) return false;
     if (exclusive_ || write_) {
-      lockFd_ = ::open(loc->location.c_str(), O_RDONLY | O_CLOEXEC);
-      lockTarget = lockFd_;
+      lockFd = ::open(loc->location.c_str(), O_RDONLY | O_CLOEXEC);
+      lockTarget = lockFd;
     }
   }
   // Windows-style sharing: an exclusive opener refuses other writers, and
@@ -92,12 +98,12 @@ bool CHidInterface::OpenNode(int* fdOut, Backend* backendOut, std::vector<uint8_
   if (exclusive_ || write_) {
     if (lockTarget < 0 || ::flock(lockTarget, (exclusive_ ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
       ::close(fd);
-      if (lockFd_ >= 0) ::close(lockFd_);
-      lockFd_ = -1;
+      if (lockFd >= 0) ::close(lockFd);
       return false;
     }
   }
   *fdOut = fd;
+  *lockFdOut = lockFd;
   *backendOut = loc->backend;
   *descriptor = std::move(rec.reportDescriptor);
   *attributes = rec.attributes;
@@ -105,41 +111,64 @@ bool CHidInterface::OpenNode(int* fdOut, Backend* backendOut, std::vector<uint8_
 }
 
 bool CHidInterface::Reopen() {
-  Close();
+  std::lock_guard life(lifeMutex_);
+  return ReopenLocked();
+}
+
+bool CHidInterface::ReopenLocked() {
+  CloseLocked();
+  const std::string path = DevicePath();
   int fd = -1;
+  int lockFd = -1;
   Backend backend = Backend::Hidraw;
   std::vector<uint8_t> descriptor;
   HidAttributes attributes;
-  if (!OpenNode(&fd, &backend, &descriptor, &attributes)) return false;
-  attributes_ = attributes;
-  if (!BuildCapabilities(descriptor, ParseCollection(devicePath_))) {
+  if (!OpenNode(path, &fd, &lockFd, &backend, &descriptor, &attributes)) return false;
+  {
+    std::lock_guard lock(capsMutex_);
+    attributes_ = attributes;
+  }
+  if (!BuildCapabilities(descriptor, ParseCollection(path), path)) {
     ::close(fd);
-    if (lockFd_ >= 0) ::close(lockFd_);
-    lockFd_ = -1;
+    if (lockFd >= 0) ::close(lockFd);
     FreeCapabilities();
     return false;
   }
-  return Publish(fd, backend);
+  return Publish(fd, lockFd, backend);
 }
 
 bool CHidInterface::OpenOnDescriptor(int fd, Backend backend, std::span<const uint8_t> reportDescriptor,
                                      int collection, const HidAttributes& attributes, std::string_view path) {
-  Close();
+  std::lock_guard life(lifeMutex_);
+  CloseLocked();
   read_ = write_ = overlapped_ = true;
   exclusive_ = false;
-  devicePath_ = std::string(path);
-  attributes_ = attributes;
-  if (!BuildCapabilities(reportDescriptor, collection)) {
+  const std::string p(path);
+  {
+    std::lock_guard lock(capsMutex_);
+    devicePath_ = p;
+    attributes_ = attributes;
+  }
+  if (!BuildCapabilities(reportDescriptor, collection, p)) {
     ::close(fd);
     FreeCapabilities();
     return false;
   }
-  return Publish(fd, backend);
+  return Publish(fd, -1, backend);
 }
 
-bool CHidInterface::Publish(int fd, Backend backend) {
+bool CHidInterface::Publish(int fd, int lockFd, Backend backend) {
   std::lock_guard lock(opMutex_);
+  if (fd_ >= 0) {
+    // Open paths close first under lifeMutex_, so this cannot happen; were
+    // it to, the open descriptor stays and the new one goes.
+    sys::DebugInternalBug("HID interface opened twice; the second descriptor is closed");
+    ::close(fd);
+    if (lockFd >= 0) ::close(lockFd);
+    return false;
+  }
   fd_ = fd;
+  lockFd_ = lockFd;
   backend_ = backend;
   gone_ = false;
   lastResult_ = IoResult::Ok;
@@ -147,15 +176,20 @@ bool CHidInterface::Publish(int fd, Backend backend) {
 }
 
 bool CHidInterface::LoadCapabilities() {
+  std::lock_guard life(lifeMutex_);
   if (!IsOpen()) return false;
-  const auto loc = SplitDevicePath(devicePath_);
+  const std::string path = DevicePath();
+  const auto loc = SplitDevicePath(path);
   InterfaceRecord rec;
   if (!loc || !ReadInterfaceRecord(loc->backend, loc->location, &rec, nullptr)) return false;
-  attributes_ = rec.attributes;
-  return BuildCapabilities(rec.reportDescriptor, ParseCollection(devicePath_));
+  {
+    std::lock_guard lock(capsMutex_);
+    attributes_ = rec.attributes;
+  }
+  return BuildCapabilities(rec.reportDescriptor, ParseCollection(path), path);
 }
 
-bool CHidInterface::BuildCapabilities(std::span<const uint8_t> bytes, int collectionNumber) {
+bool CHidInterface::BuildCapabilities(std::span<const uint8_t> bytes, int collectionNumber, const std::string& path) {
   ParseResult parsed = ParseReportDescriptor(bytes);
   if (!parsed.descriptor) {
     sys::DebugDeviceFault("report descriptor refused: " + parsed.error);
@@ -200,7 +234,7 @@ bool CHidInterface::BuildCapabilities(std::span<const uint8_t> bytes, int collec
   inputIds_.reset();
   for (uint8_t id : top.reportIds[0]) inputIds_.set(id);
   usesReportIds_ = d->usesReportIds;
-  interfaceNumber_ = ParseInterfaceNumber(devicePath_);
+  interfaceNumber_ = ParseInterfaceNumber(path);
   collectionNumber_ = static_cast<uint32_t>(collectionNumber);
   descriptor_ = std::move(d);
   collectionIndex_ = index;
@@ -219,11 +253,12 @@ void CHidInterface::FreeCapabilities() {
   inputIds_.reset();
 }
 
-bool CHidInterface::BeginOp(int* fd) {
+bool CHidInterface::BeginOp(int* fd, Backend* backend) {
   std::lock_guard lock(opMutex_);
   if (fd_ < 0 || closing_) return false;
   ++activeOps_;
   *fd = fd_;
+  *backend = backend_;
   return true;
 }
 
@@ -252,6 +287,11 @@ void CHidInterface::CloseDescriptor() {
 }
 
 void CHidInterface::Close() {
+  std::lock_guard life(lifeMutex_);
+  CloseLocked();
+}
+
+void CHidInterface::CloseLocked() {
   CloseDescriptor();
   FreeCapabilities();
 }
@@ -261,25 +301,72 @@ bool CHidInterface::IsOpen() const {
   return fd_ >= 0;
 }
 
-std::span<const HidButtonCaps> CHidInterface::ButtonCaps(ReportType type) const {
-  if (!descriptor_) return {};
-  return descriptor_->collections[collectionIndex_].buttonCaps[static_cast<int>(type)];
+std::string CHidInterface::DevicePath() const {
+  std::lock_guard lock(capsMutex_);
+  return devicePath_;
 }
 
-std::span<const HidValueCaps> CHidInterface::ValueCaps(ReportType type) const {
+HidCaps CHidInterface::Capabilities() const {
+  std::lock_guard lock(capsMutex_);
+  return caps_;
+}
+
+HidAttributes CHidInterface::Attributes() const {
+  std::lock_guard lock(capsMutex_);
+  return attributes_;
+}
+
+uint32_t CHidInterface::InterfaceNumber() const {
+  std::lock_guard lock(capsMutex_);
+  return interfaceNumber_;
+}
+
+uint32_t CHidInterface::CollectionNumber() const {
+  std::lock_guard lock(capsMutex_);
+  return collectionNumber_;
+}
+
+std::vector<HidDataItem> CHidInterface::DataItems(ReportType type) const {
+  std::lock_guard lock(capsMutex_);
+  return items_[static_cast<int>(type)];
+}
+
+std::vector<uint8_t> CHidInterface::ReportBuffer(ReportType type) const {
+  std::lock_guard lock(capsMutex_);
+  return std::vector<uint8_t>(reportBuffers_[static_cast<int>(type)].size(), 0);
+}
+
+std::vector<HidButtonCaps> CHidInterface::ButtonCaps(ReportType type) const {
+  std::lock_guard lock(capsMutex_);
   if (!descriptor_) return {};
-  return descriptor_->collections[collectionIndex_].valueCaps[static_cast<int>(type)];
+  const auto& caps = descriptor_->collections[collectionIndex_].buttonCaps[static_cast<int>(type)];
+  return {caps.begin(), caps.end()};
+}
+
+std::vector<HidValueCaps> CHidInterface::ValueCaps(ReportType type) const {
+  std::lock_guard lock(capsMutex_);
+  if (!descriptor_) return {};
+  const auto& caps = descriptor_->collections[collectionIndex_].valueCaps[static_cast<int>(type)];
+  return {caps.begin(), caps.end()};
 }
 
 bool CHidInterface::Read(uint8_t* buffer, uint32_t length, uint32_t* transferred, uint32_t timeoutMs) {
   if (transferred) *transferred = 0;
   if (!buffer || length == 0) return false;
   int fd = -1;
-  if (!BeginOp(&fd)) return false;
+  Backend backend = Backend::Hidraw;
+  if (!BeginOp(&fd, &backend)) return false;
   readPending_ = true;
+  bool usesReportIds = false;
+  std::bitset<256> inputIds;
+  {
+    std::lock_guard lock(capsMutex_);
+    usesReportIds = usesReportIds_;
+    inputIds = inputIds_;
+  }
   // hidraw leaves out the ID byte of devices without report IDs; callers
   // always get it, as 0.
-  const bool addIdByte = backend_ == Backend::Hidraw && !usesReportIds_;
+  const bool addIdByte = backend == Backend::Hidraw && !usesReportIds;
   const Clock::time_point deadline =
       timeoutMs == sys::kInfinite ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timeoutMs);
   IoResult r = IoResult::Timeout;
@@ -305,7 +392,7 @@ bool CHidInterface::Read(uint8_t* buffer, uint32_t length, uint32_t* transferred
       r = ReadReportFd(fd, abort_.Fd(), buffer, length, &got, left);
     }
     // Reports of the node's other collections are not ours.
-    if (r == IoResult::Ok && usesReportIds_ && !inputIds_[buffer[0]]) {
+    if (r == IoResult::Ok && usesReportIds && !inputIds[buffer[0]]) {
       got = 0;
       if (left == 0) {
         r = IoResult::Timeout;
@@ -328,12 +415,13 @@ bool CHidInterface::Write(const uint8_t* buffer, uint32_t length, uint32_t* tran
   if (transferred) *transferred = 0;
   if (!buffer || length == 0) return false;
   int fd = -1;
-  if (!BeginOp(&fd)) return false;
+  Backend backend = Backend::Hidraw;
+  if (!BeginOp(&fd, &backend)) return false;
   writePending_ = true;
   size_t written = 0;
   const IoResult r = gone_ ? IoResult::Gone
                            : WriteReportFd(fd, abort_.Fd(), buffer, length, &written, timeoutMs,
-                                           backend_ == Backend::Virtual);
+                                           backend == Backend::Virtual);
   if (r == IoResult::Gone) gone_ = true;
   lastResult_ = r;
   writePending_ = false;
@@ -345,11 +433,12 @@ bool CHidInterface::Write(const uint8_t* buffer, uint32_t length, uint32_t* tran
 bool CHidInterface::SetOutputReport(const uint8_t* buffer, uint32_t length, uint32_t timeoutMs) {
   if (!buffer || length == 0) return false;
   int fd = -1;
-  if (!BeginOp(&fd)) return false;
+  Backend backend = Backend::Hidraw;
+  if (!BeginOp(&fd, &backend)) return false;
   writePending_ = true;
   const IoResult r = gone_ ? IoResult::Gone
                            : SendOutputReportFd(fd, abort_.Fd(), buffer, length, timeoutMs,
-                                                backend_ == Backend::Virtual);
+                                                backend == Backend::Virtual);
   if (r == IoResult::Gone) gone_ = true;
   lastResult_ = r;
   writePending_ = false;

@@ -10,7 +10,12 @@
 // so two interfaces on one node (say the command and the event collection)
 // each see their own reports.
 //
-// One reader and one writer thread at a time; Close/Reopen from any thread.
+// Threads: one reader and one writer at a time. Open, Reopen, Close and
+// LoadCapabilities may come from any thread; they are serialised among
+// themselves. The state accessors (path, attributes, capabilities, data
+// items) return copies taken under the interface's lock, so a Close on
+// another thread never frees what a caller still holds. The enumeration
+// scratch (BeginEnumeration, NextPath, FreePathList) belongs to one thread.
 
 #include <atomic>
 #include <bitset>
@@ -99,33 +104,42 @@ class CHidInterface {
   // Fills the input data items of the report's ID from one input report.
   bool UnpackInputReport(const uint8_t* report, uint32_t length);
 
-  // --- state (valid while open)
-  const std::string& DevicePath() const { return devicePath_; }
-  const HidCaps& Capabilities() const { return caps_; }
-  const HidAttributes& Attributes() const { return attributes_; }
-  uint32_t InterfaceNumber() const { return interfaceNumber_; }
-  uint32_t CollectionNumber() const { return collectionNumber_; }
-  std::span<HidDataItem> DataItems(ReportType type) { return items_[static_cast<int>(type)]; }
-  std::span<const HidButtonCaps> ButtonCaps(ReportType type) const;
-  std::span<const HidValueCaps> ValueCaps(ReportType type) const;
-  std::span<uint8_t> ReportBuffer(ReportType type) { return reportBuffers_[static_cast<int>(type)]; }
+  // --- state (filled while open, empty after Close); copies
+  std::string DevicePath() const;
+  HidCaps Capabilities() const;
+  HidAttributes Attributes() const;
+  uint32_t InterfaceNumber() const;
+  uint32_t CollectionNumber() const;
+  // The items as the last UnpackInputReport left them.
+  std::vector<HidDataItem> DataItems(ReportType type) const;
+  std::vector<HidButtonCaps> ButtonCaps(ReportType type) const;
+  std::vector<HidValueCaps> ValueCaps(ReportType type) const;
+  // A zeroed report of the type's length.
+  std::vector<uint8_t> ReportBuffer(ReportType type) const;
   bool ReadPending() const { return readPending_.load(); }
   bool WritePending() const { return writePending_.load(); }
 
  private:
-  bool OpenNode(int* fd, Backend* backend, std::vector<uint8_t>* descriptor, HidAttributes* attributes);
-  bool BuildCapabilities(std::span<const uint8_t> descriptor, int collectionIndex);
+  bool OpenNode(const std::string& path, int* fd, int* lockFd, Backend* backend, std::vector<uint8_t>* descriptor,
+                HidAttributes* attributes);
+  bool ReopenLocked();
+  void CloseLocked();
+  bool BuildCapabilities(std::span<const uint8_t> descriptor, int collectionIndex, const std::string& path);
   void FreeCapabilities();
-  bool BeginOp(int* fd);
+  bool BeginOp(int* fd, Backend* backend);
   void EndOp();
   void CloseDescriptor();
-  bool Publish(int fd, Backend backend);
+  bool Publish(int fd, int lockFd, Backend backend);
 
   // enumeration scratch
   std::vector<std::string> paths_;
   uint32_t iterator_ = 0;
 
-  // open flags
+  // Open, Reopen, Close and LoadCapabilities one at a time; taken before
+  // opMutex_ and capsMutex_.
+  std::mutex lifeMutex_;
+
+  // open flags; written under lifeMutex_ (the path also under capsMutex_)
   bool read_ = false;
   bool write_ = false;
   bool overlapped_ = false;
@@ -146,8 +160,9 @@ class CHidInterface {
   std::atomic<bool> gone_{false};
   std::atomic<IoResult> lastResult_{IoResult::Ok};
 
-  // capabilities; guarded by capsMutex_ against Close during an unpack
-  std::mutex capsMutex_;
+  // path, attributes and capabilities; guarded by capsMutex_ against Close
+  // during an unpack or a copy
+  mutable std::mutex capsMutex_;
   std::shared_ptr<const ReportDescriptor> descriptor_;
   int collectionIndex_ = -1;
   HidCaps caps_;

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdio>
 
+#include "platform/sys/hex.h"
+
 namespace hid {
 
 const char* HidStatusName(HidStatus status) {
@@ -676,12 +678,6 @@ std::string FormatHexBytes(std::span<const uint8_t> bytes) {
 }
 
 std::optional<std::vector<uint8_t>> ParseHexBytes(std::string_view text) {
-  auto nibble = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
   std::vector<uint8_t> out;
   size_t i = 0;
   while (i < text.size()) {
@@ -690,13 +686,12 @@ std::optional<std::vector<uint8_t>> ParseHexBytes(std::string_view text) {
       ++i;
       continue;
     }
-    if (i + 1 >= text.size()) return std::nullopt;
-    const int hi = nibble(c);
-    const int lo = nibble(text[i + 1]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    out.push_back(static_cast<uint8_t>(hi * 16 + lo));
+    // Exactly two digits per byte: one alone or three in a row are refused.
+    if (sys::HexDigitRun(text.substr(i)) != 2) return std::nullopt;
+    const std::optional<uint8_t> byte = sys::ParseHex<uint8_t>(text.substr(i, 2));
+    if (!byte) return std::nullopt;
+    out.push_back(*byte);
     i += 2;
-    if (i < text.size() && nibble(text[i]) >= 0) return std::nullopt;  // three digits in a row
   }
   return out;
 }

@@ -17,6 +17,7 @@
 #include "platform/hid/report_descriptor.h"
 #include "platform/sys/atomic_file.h"
 #include "platform/sys/event.h"
+#include "platform/sys/hex.h"
 #include "platform/sys/paths.h"
 
 namespace fs = std::filesystem;
@@ -64,18 +65,9 @@ class UnixAddress {
 };
 
 bool ParseHexField(std::string_view v, uint32_t max, uint32_t* out) {
-  if (v.empty() || v.size() > 8) return false;
-  uint32_t n = 0;
-  for (char c : v) {
-    int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return false;
-    n = n * 16 + static_cast<uint32_t>(d);
-  }
-  if (n > max) return false;
-  *out = n;
+  const std::optional<uint32_t> n = sys::ParseHex<uint32_t>(v);
+  if (!n || *n > max) return false;
+  *out = *n;
   return true;
 }
 

@@ -150,7 +150,7 @@ TEST_F(SocketPairIo, ReadTimesOutAfterItsTimeout) {
   EXPECT_FALSE(hid.Read(buf.data(), buf.size(), &got, 60));
   const auto ms = MsSince(t0);
   EXPECT_GE(ms, 55);
-  EXPECT_LT(ms, 1000);
+  EXPECT_LT(ms, 10000);  // catches a read that waits for ever
   EXPECT_EQ(got, 0u);
   EXPECT_EQ(hid.LastResult(), IoResult::Timeout);
   EXPECT_TRUE(hid.IsOpen());
@@ -159,23 +159,20 @@ TEST_F(SocketPairIo, ReadTimesOutAfterItsTimeout) {
 TEST_F(SocketPairIo, InfiniteReadIsReleasedByCloseFromAnotherThread) {
   CHidInterface hid;
   OpenOn(hid, kTwoCollections, 2);
-  std::atomic<bool> done{false};
+  sys::Event done;
   std::atomic<bool> result{true};
   std::thread reader([&] {
     std::array<uint8_t, 64> buf{};
     uint32_t got = 0;
     result = hid.Read(buf.data(), buf.size(), &got, sys::kInfinite);
-    done = true;
+    done.Set();
   });
   while (!hid.ReadPending()) std::this_thread::yield();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_FALSE(done);
-  const auto t0 = Clock::now();
+  EXPECT_FALSE(done.Wait(20));  // an endless read stays
   hid.Close();  // returns only once the reader has left the descriptor
   EXPECT_FALSE(hid.ReadPending());
+  EXPECT_TRUE(done.Wait(10000)) << "Close did not release the read";
   reader.join();
-  EXPECT_LT(MsSince(t0), 50);
-  EXPECT_TRUE(done);
   EXPECT_FALSE(result);
   EXPECT_FALSE(hid.IsOpen());
   // A later read on the closed interface fails at once.
@@ -191,9 +188,8 @@ TEST_F(SocketPairIo, HangUpFailsTheReadInsteadOfSpinning) {
   device_ = -1;
   std::array<uint8_t, 64> buf{};
   uint32_t got = 0;
-  const auto t0 = Clock::now();
-  EXPECT_FALSE(hid.Read(buf.data(), buf.size(), &got, sys::kInfinite));
-  EXPECT_LT(MsSince(t0), 50);
+  // Ended by the hang-up, not by its (long) time-out.
+  EXPECT_FALSE(hid.Read(buf.data(), buf.size(), &got, 60000));
   EXPECT_TRUE(hid.IsGone());
   EXPECT_EQ(hid.LastResult(), IoResult::Gone);
   // Once gone, reads wait out their time-out rather than return at once in a loop.

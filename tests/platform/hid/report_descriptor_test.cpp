@@ -185,6 +185,67 @@ TEST(ReportDescriptor, ArrayValuesOutsideLogicalRangeAndSmallLists) {
   EXPECT_EQ(GetUsages(d, 0, ReportType::Input, 0x0C, two, &n, std::vector<uint8_t>{0x07, 0, 0, 0, 0}), HidStatus::IncompatibleReportId);
 }
 
+TEST(ReportDescriptor, ReportsWhoseBitsDoNotFillWholeBytesAreRoundedUp) {
+  // A vendor collection with one input and one output field of n one-bit
+  // elements, no padding, no report IDs: the length is the ID byte plus the
+  // bits rounded up to whole bytes.
+  struct Case {
+    uint8_t bits;
+    uint16_t length;
+  };
+  for (const Case& c : {Case{1, 2}, Case{3, 2}, Case{8, 2}, Case{9, 3}, Case{12, 3}, Case{17, 4}}) {
+    const std::vector<uint8_t> bytes = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01,           // vendor page, application
+                                        0x09, 0x01, 0x15, 0x00, 0x25, 0x01, 0x75, 0x01,     // 0..1, one bit each
+                                        0x95, c.bits, 0x81, 0x02,                           // n elements, input
+                                        0x09, 0x02, 0x95, c.bits, 0x91, 0x02, 0xC0};        // the same as output
+    const ReportDescriptor d = MustParse(bytes);
+    ASSERT_EQ(d.collections.size(), 1u);
+    EXPECT_EQ(d.collections[0].caps.inputReportByteLength, c.length) << int(c.bits);
+    EXPECT_EQ(d.collections[0].caps.outputReportByteLength, c.length) << int(c.bits);
+  }
+}
+
+TEST(ReportDescriptor, TheNullStateFlagTurnsAValueOutsideItsRangeIntoNull) {
+  // A hat switch: 4 bits, logical 0..7, physical 0..315 degrees, then 4 bits
+  // of padding. Main item flags 0x42 (Data, Variable, Null State) or 0x02.
+  for (const uint8_t flags : {uint8_t{0x42}, uint8_t{0x02}}) {
+    const std::vector<uint8_t> bytes = {0x05, 0x01, 0x09, 0x05, 0xA1, 0x01,               // game pad
+                                        0x09, 0x39, 0x15, 0x00, 0x25, 0x07,               // hat, 0..7
+                                        0x35, 0x00, 0x46, 0x3B, 0x01,                     // physical 0..315
+                                        0x75, 0x04, 0x95, 0x01, 0x81, flags,              // 4 bits
+                                        0x75, 0x04, 0x95, 0x01, 0x81, 0x03, 0xC0};        // padding
+    const ReportDescriptor d = MustParse(bytes);
+    const bool hasNull = flags & 0x40;
+    ASSERT_EQ(d.collections[0].valueCaps[0].size(), 1u);
+    EXPECT_EQ(d.collections[0].valueCaps[0][0].hasNull, hasNull);
+    EXPECT_EQ(Scaled(d, 0, ReportType::Input, 0x01, 0x39, {0x00, 0x02}), 90);  // 2 of 7 steps of 315
+    int32_t v = -1;
+    EXPECT_EQ(GetScaledUsageValue(d, 0, ReportType::Input, 0x01, 0x39, &v, std::vector<uint8_t>{0x00, 0x08}),
+              hasNull ? HidStatus::Null : HidStatus::ValueOutOfRange);
+  }
+}
+
+TEST(ReportDescriptor, ArrayItemsWithANegativeLogicalMinimum) {
+  // Buttons 1..4 as an array of two 8-bit slots, logical -2..1: -2 selects
+  // button 1, -1 button 2, 0 button 3, 1 button 4; other values nothing.
+  const std::vector<uint8_t> bytes = {0x05, 0x01, 0x09, 0x06, 0xA1, 0x01,              // keyboard
+                                      0x05, 0x09, 0x19, 0x01, 0x29, 0x04,              // buttons 1..4
+                                      0x15, 0xFE, 0x25, 0x01, 0x75, 0x08, 0x95, 0x02,  // -2..1, 2 x 8 bits
+                                      0x81, 0x00, 0xC0};                               // input, array
+  const ReportDescriptor d = MustParse(bytes);
+  struct Case {
+    std::vector<uint8_t> report;
+    std::vector<uint16_t> buttons;
+  };
+  const Case cases[] = {
+      {{0x00, 0xFE, 0x01}, {1, 4}},
+      {{0x00, 0xFF, 0x05}, {2}},     // 5 lies above the range
+      {{0x00, 0x00, 0x80}, {3}},     // -128 below it
+      {{0x00, 0x7F, 0xFD}, {}},      // 127 and -3: nothing
+  };
+  for (const Case& c : cases) EXPECT_EQ(Usages(d, 0, 0x09, c.report), c.buttons) << int(c.report[1]);
+}
+
 TEST(ReportDescriptor, PushPopAndExtendedUsages) {
   const std::vector<uint8_t> bytes = {
       0x05, 0x01, 0x09, 0x02, 0xA1, 0x01,  // Generic Desktop / Mouse

@@ -100,6 +100,46 @@ TEST_F(VirtualDevices, ManyInterfacesAreAllListedOncePerPass) {
   }
 }
 
+TEST_F(VirtualDevices, StateReadersAndACloserOnOtherThreadsNeverSeeFreedState) {
+  // One thread closes and reopens the interface again and again; a reader
+  // blocks in Read and another copies the path, capabilities and data items.
+  // Every copy is either the open interface's or the closed one's (empty),
+  // never a mix; the sanitizers see any access to freed state.
+  auto dev = Serve("mouse", Vendor(0x222E));
+  const std::string path = "hid#vid_320f&pid_222e&mi_01&col01#virtual:" + (dir_ / "mouse.hid").string();
+  CHidInterface events;
+  ASSERT_TRUE(events.Open(path, true, true, true, false));
+  std::atomic<bool> stop{false};
+  std::atomic<int> reopened{0};
+  std::thread closer([&] {
+    while (!stop) {
+      events.Close();
+      if (events.Reopen()) ++reopened;
+    }
+  });
+  std::thread reader([&] {
+    uint8_t buf[8];
+    uint32_t got = 0;
+    while (!stop) events.Read(buf, sizeof buf, &got, 5);
+  });
+  int mixed = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const HidCaps caps = events.Capabilities();
+    const auto items = events.DataItems(ReportType::Input);
+    const auto buttons = events.ButtonCaps(ReportType::Input);
+    if (caps.usagePage != 0 && caps.usagePage != 0x0C) ++mixed;
+    if (caps.usagePage == 0x0C && caps.inputReportByteLength != 3) ++mixed;
+    for (const HidDataItem& item : items) mixed += item.usagePage != 0x0C;
+    for (const HidButtonCaps& b : buttons) mixed += b.usagePage != 0x0C;
+    EXPECT_EQ(events.DevicePath(), path);
+  }
+  stop = true;
+  closer.join();
+  reader.join();
+  EXPECT_EQ(mixed, 0);
+  EXPECT_GT(reopened, 0);
+}
+
 TEST_F(VirtualDevices, TwoCollectionsOfOneDeviceEachGetTheirReports) {
   auto dev = Serve("mouse", Vendor(0x222E));
   const std::string loc = (dir_ / "mouse.hid").string();
