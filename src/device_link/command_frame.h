@@ -44,6 +44,16 @@ inline void SetFrameChecksum(uint8_t* frame) {
   frame[kFrameChecksumHi] = static_cast<uint8_t>(sum >> 8);
 }
 
+// Bytes 0 and 3-6 of a request: report ID, command, length (or argument)
+// and offset. The checksum is set once the payload is in place.
+inline void SetFrameHeader(uint8_t* frame, uint8_t command, uint8_t length, uint16_t offset) {
+  frame[kFrameReportId] = kCommandReportId;
+  frame[kFrameCommand] = command;
+  frame[kFrameLength] = length;
+  frame[kFrameOffsetLo] = static_cast<uint8_t>(offset & 0xFF);
+  frame[kFrameOffsetHi] = static_cast<uint8_t>(offset >> 8);
+}
+
 inline uint16_t FrameOffset(const uint8_t* frame) {
   return static_cast<uint16_t>(frame[kFrameOffsetLo] | frame[kFrameOffsetHi] << 8);
 }

@@ -41,11 +41,7 @@ bool FitsOffsets(uint32_t base, uint32_t length) { return base <= 0xFFFF && leng
 int SingleFrame(CCommandTransport& t, uint8_t code, uint8_t argument, uint16_t offset, bool checksum,
                 uint8_t* reply, uint32_t* got) {
   uint8_t frame[kFrameSize] = {};
-  frame[kFrameReportId] = kCommandReportId;
-  frame[kFrameCommand] = code;
-  frame[kFrameLength] = argument;
-  frame[kFrameOffsetLo] = static_cast<uint8_t>(offset & 0xFF);
-  frame[kFrameOffsetHi] = static_cast<uint8_t>(offset >> 8);
+  SetFrameHeader(frame, code, argument, offset);
   if (checksum) SetFrameChecksum(frame);
   int r;
   {
@@ -82,16 +78,11 @@ int ChunkedWrite(CCommandTransport& t, const Transfer& x, const uint8_t* source,
   }
   uint8_t frame[kFrameSize] = {};
   uint8_t reply[kFrameSize];
-  frame[kFrameReportId] = kCommandReportId;
-  frame[kFrameCommand] = x.code;
   uint32_t position = 0;
   while (position < total) {
     const uint32_t step = x.fixedChunk ? x.fixedChunk : t.ChunkSize();
     const uint32_t chunk = position + step < total ? step : total - position;
-    const uint32_t offset = base + position;
-    frame[kFrameLength] = static_cast<uint8_t>(chunk);
-    frame[kFrameOffsetLo] = static_cast<uint8_t>(offset & 0xFF);
-    frame[kFrameOffsetHi] = static_cast<uint8_t>(offset >> 8);
+    SetFrameHeader(frame, x.code, static_cast<uint8_t>(chunk), static_cast<uint16_t>(base + position));
     // Payload bytes past a shorter last chunk keep what the previous frame
     // left there; the checksum covers them like every other byte.
     std::memcpy(frame + kFramePayload, source + position, chunk);
@@ -128,16 +119,11 @@ int ChunkedRead(CCommandTransport& t, uint8_t code, uint8_t* dest, uint32_t tota
   }
   uint8_t frame[kFrameSize] = {};
   uint8_t reply[kFrameSize];
-  frame[kFrameReportId] = kCommandReportId;
-  frame[kFrameCommand] = code;
   uint32_t position = 0;
   while (position < total) {
     const uint32_t step = t.ChunkSize();
     const uint32_t chunk = position + step < total ? step : total - position;
-    const uint32_t offset = base + position;
-    frame[kFrameLength] = static_cast<uint8_t>(chunk);
-    frame[kFrameOffsetLo] = static_cast<uint8_t>(offset & 0xFF);
-    frame[kFrameOffsetHi] = static_cast<uint8_t>(offset >> 8);
+    SetFrameHeader(frame, code, static_cast<uint8_t>(chunk), static_cast<uint16_t>(base + position));
     SetFrameChecksum(frame);
     uint32_t got = 0;
     int r;
@@ -151,7 +137,7 @@ int ChunkedRead(CCommandTransport& t, uint8_t code, uint8_t* dest, uint32_t tota
     // device's memory.
     if (got < kFramePayload + chunk || reply[kFrameCommand] != code || reply[kFrameLength] != frame[kFrameLength] ||
         FrameOffset(reply) != FrameOffset(frame)) {
-      static sys::RateLimiter limiter(1000);
+      static sys::RateLimiter limiter(1000, "\"read reply does not match\"");
       if (limiter.Allow()) sys::DebugDeviceFault("read reply does not match its request");
       return RESULT_NOT_DONE;
     }

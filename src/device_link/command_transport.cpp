@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 #include "platform/sys/debug_output.h"
 
@@ -23,19 +22,37 @@ const char* TransportResultName(int result) {
 
 CCommandTransport::CCommandTransport(const LinkTimeouts& timeouts) : timeouts_(timeouts) {}
 
+namespace {
+
+// True when nobody holds the lock. Only for the destructor's check: a lock
+// held by the destroying thread itself is a broken rule as well.
+bool IsFree(std::mutex& m) {
+  if (!m.try_lock()) return false;
+  m.unlock();
+  return true;
+}
+
+}  // namespace
+
 CCommandTransport::~CCommandTransport() {
-  // Wake any exchange still waiting on a link and let it leave before the
-  // locks and links go away.
+  if constexpr (sys::kCheckedBuild) {
+    sys::CheckInvariant(busy_.load() == 0, "command transport destroyed during an exchange");
+    sys::CheckInvariant(IsFree(commandLock_) && IsFree(lightLock_) && IsFree(ioLock_),
+                        "command transport destroyed while one of its locks is held");
+  }
+  open_.store(0);
+  // The links close themselves (and wake nobody: nobody may be waiting).
+}
+
+void CCommandTransport::Shutdown() {
   open_.store(0);
   cableLink_.Close();
   receiverLink_.Close();
-  while (busy_.load() != 0) std::this_thread::yield();
 }
 
 void CCommandTransport::SetLinkMode(int mode) {
   const bool receiver = mode == LINK_RECEIVER;
-  wireless_.store(receiver ? 1 : 0);
-  chunkSize_.store(receiver ? kReceiverChunkSize : kCableChunkSize);
+  link_.store(Pack(receiver, receiver ? kReceiverChunkSize : kCableChunkSize));
 }
 
 bool CCommandTransport::SetBlockSize(uint32_t size) {
@@ -74,7 +91,7 @@ int CCommandTransport::DoExchange(const uint8_t* request, uint32_t requestLength
     sys::DebugHexDump64(frame);
   }
 
-  const bool receiver = wireless_.load() != 0;
+  const bool receiver = CurrentLink().wireless;
   const uint32_t timeout = receiver ? (logged ? timeouts_.receiverLogged : timeouts_.receiverQuiet)
                                     : (logged ? timeouts_.cableLogged : timeouts_.cableQuiet);
   {
@@ -90,7 +107,10 @@ int CCommandTransport::DoExchange(const uint8_t* request, uint32_t requestLength
       for (int attempt = 0; attempt < 2; ++attempt) {
         if (!link.Read(in, kFrameSize, &got, timeout)) {
           got = 0;
-          result = RESULT_NOT_DONE;  // time-out, abort or gone: a second wait would not help
+          result = RESULT_NOT_DONE;
+          // A slow device may still answer within a second wait; after an
+          // abort, a close or a hang-up nothing will come.
+          if (link.LastResult() == hid::IoResult::Timeout && !link.IsGone() && open_.load() != 0) continue;
           break;
         }
         result = RESULT_OK;

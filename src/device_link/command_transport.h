@@ -8,6 +8,21 @@
 // write) first, then the exchange takes the I/O lock. The I/O lock is never
 // held while waiting for a command-level lock. The device layer also takes
 // the I/O lock while it opens, closes or switches a link.
+//
+// Ownership: whoever owns a transport (a device object) ends every use of it
+// before destroying it:
+//   1. Shutdown(): clears the open flag and closes both links; an exchange
+//      waiting on a link wakes at once and returns RESULT_NOT_DONE, and later
+//      exchanges return it without touching a link;
+//   2. stop and join every thread that may call into the transport (its
+//      workers, the light stream, timers), so that no command still holds the
+//      command or light lock or reads the transport after its exchange;
+//   3. only then destroy the transport.
+// Objects that only borrow a transport (references, pointers) must not
+// outlive that sequence. The destructor checks the rule in debug and
+// sanitizer builds: it ends the program when an exchange is in progress or
+// any of the three locks is held. It does not wait for users to leave; a
+// lock released after its transport was destroyed would be a use after free.
 
 #include <atomic>
 #include <cstdint>
@@ -52,10 +67,13 @@ class CCommandTransport {
   CCommandTransport& operator=(const CCommandTransport&) = delete;
 
   // Sends one request (padded with zeros to 64 bytes, or cut to 64) on the
-  // link in use and waits for the reply that carries the same command byte,
-  // skipping at most one report that does not. `reply` receives up to
-  // replyLength bytes of the last report read; `transferred` its length.
-  // The logged variant writes both frames to the debug output.
+  // link in use and reads up to two times for the reply that carries the
+  // same command byte: a report that does not carry it, or a read that timed
+  // out, is followed by one more read (a slow device, such as a flash write
+  // through the receiver, answers in the second wait); an abort or a gone
+  // link ends the exchange at once. `reply` receives up to replyLength bytes
+  // of the last report read; `transferred` its length. The logged variant
+  // writes both frames to the debug output.
   int Exchange(const uint8_t* request, uint32_t requestLength, uint8_t* reply, uint32_t replyLength,
                uint32_t* transferred);
   int ExchangeQuiet(const uint8_t* request, uint32_t requestLength, uint8_t* reply, uint32_t replyLength,
@@ -63,6 +81,10 @@ class CCommandTransport {
 
   // LINK_RECEIVER selects the receiver link and 24-byte chunks; anything else the cable and 56.
   void SetLinkMode(int mode);
+
+  // First step of the ownership sequence above; the owner may also use it to
+  // wake its workers before joining them.
+  void Shutdown();
   // At most 512; false (and unchanged) above.
   bool SetBlockSize(uint32_t size);
 
@@ -75,8 +97,15 @@ class CCommandTransport {
   void SetEffectHold(bool hold) { effectHold_.store(hold ? 1 : 0); }
 
   uint16_t BlockSize() const { return blockSize_.load(); }
-  uint8_t ChunkSize() const { return chunkSize_.load(); }
-  bool IsWireless() const { return wireless_.load() != 0; }
+  // The link in use and its chunk size, always a pair that belongs together
+  // (one value underneath). A caller that needs both reads them at once.
+  struct LinkState {
+    bool wireless = false;
+    uint8_t chunkSize = kReceiverChunkSize;
+  };
+  LinkState CurrentLink() const { return Unpack(link_.load()); }
+  uint8_t ChunkSize() const { return CurrentLink().chunkSize; }
+  bool IsWireless() const { return CurrentLink().wireless; }
 
   hid::CHidInterface& CableLink() { return cableLink_; }
   hid::CHidInterface& ReceiverLink() { return receiverLink_; }
@@ -87,6 +116,12 @@ class CCommandTransport {
  private:
   int DoExchange(const uint8_t* request, uint32_t requestLength, uint8_t* reply, uint32_t replyLength,
                  uint32_t* transferred, bool logged);
+  static constexpr uint16_t Pack(bool wireless, uint8_t chunkSize) {
+    return static_cast<uint16_t>((wireless ? 0x100 : 0) | chunkSize);
+  }
+  static constexpr LinkState Unpack(uint16_t v) {
+    return LinkState{(v & 0x100) != 0, static_cast<uint8_t>(v & 0xFF)};
+  }
 
   const LinkTimeouts timeouts_;
   std::atomic<uint16_t> blockSize_{kMaxBlockSize};
@@ -100,8 +135,8 @@ class CCommandTransport {
   std::mutex ioLock_;       // taken second: around one request and its read sequence
   std::mutex commandLock_;  // taken first by every command but 0x0B, 0x12 and 0x17
   std::mutex lightLock_;    // taken first by 0x0B and 0x12
-  std::atomic<uint32_t> wireless_{0};
-  std::atomic<uint8_t> chunkSize_{kReceiverChunkSize};
+  // Wireless flag and chunk size in one value: cable and 24 at construction.
+  std::atomic<uint16_t> link_{Pack(false, kReceiverChunkSize)};
 };
 
 }  // namespace devlink

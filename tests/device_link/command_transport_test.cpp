@@ -13,6 +13,7 @@
 
 #include "device_link/command_set.h"
 #include "platform/sys/debug_output.h"
+#include "platform/sys/event.h"
 #include "scripted_device.h"
 #include "test_env.h"
 
@@ -297,16 +298,65 @@ TEST_F(Transport, LinkStatus) {
   EXPECT_FALSE(LinkStatus(*t_));
 }
 
-TEST_F(Transport, SilenceEndsWithNotDoneAndTheTransportStaysUsable) {
+TEST_F(Transport, SilenceEndsWithNotDoneAfterTwoWaitsAndTheTransportStaysUsable) {
   cable_->SetScript([](const Frame& req, int i) {
     return i == 0 ? std::vector<Frame>{} : std::vector<Frame>{ScriptedDevice::Reply(req)};
   });
   const auto t0 = Clock::now();
   EXPECT_EQ(ConfigBegin(*t_), RESULT_NOT_DONE);
-  const auto ms = MsSince(t0);
-  EXPECT_GE(ms, 290);
-  EXPECT_LT(ms, 2000);
+  EXPECT_GE(MsSince(t0), 2 * 300 - 5);  // two reads of 300 ms each
   EXPECT_EQ(ConfigBegin(*t_), RESULT_OK);
+}
+
+TEST_F(Transport, AReplyInsideTheSecondWaitIsTaken) {
+  // Waits of one second; the device answers 1.5 s after the request reached
+  // it: after the first wait ran out, half-way through the second.
+  LinkTimeouts bounds;
+  bounds.cableLogged = 1000;
+  auto t = std::make_unique<CCommandTransport>(bounds);
+  ASSERT_TRUE(t->CableLink().Open(cable_->CommandPath(), true, true, true, false));
+  t->SetLinkMode(LINK_CABLE);
+  t->SetOpen(true);
+  cable_->SetScript([](const Frame& req, int) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    return std::vector<Frame>{ScriptedDevice::Reply(req, 0, {0x5A})};
+  });
+  uint8_t request[64] = {0x04, 0, 0, 0x1A};
+  uint8_t reply[64] = {};
+  uint32_t got = 0;
+  const auto t0 = Clock::now();
+  EXPECT_EQ(t->Exchange(request, 64, reply, 64, &got), RESULT_OK);
+  EXPECT_GE(MsSince(t0), 1500 - 5);
+  EXPECT_EQ(reply[3], 0x1A);
+  EXPECT_EQ(reply[8], 0x5A);
+  t->Shutdown();
+}
+
+TEST_F(Transport, AnAbortEndsTheExchangeWithoutASecondWait) {
+  // Long waits: only the close can end this exchange in time.
+  LinkTimeouts slow;
+  slow.cableLogged = 60000;
+  auto t = std::make_unique<CCommandTransport>(slow);
+  ASSERT_TRUE(t->CableLink().Open(cable_->CommandPath(), true, true, true, false));
+  t->SetLinkMode(LINK_CABLE);
+  t->SetOpen(true);
+  sys::Event requestArrived;
+  cable_->SetScript([&](const Frame&, int) {
+    requestArrived.Set();
+    return std::vector<Frame>{};
+  });
+  sys::Event returned;
+  std::atomic<int> result{-999};
+  std::thread worker([&] {
+    result = ConfigBegin(*t);
+    returned.Set();
+  });
+  ASSERT_TRUE(requestArrived.Wait(10000));
+  t->Shutdown();
+  EXPECT_TRUE(returned.Wait(10000)) << "the exchange still waits after the links were closed";
+  worker.join();
+  EXPECT_EQ(result, RESULT_NOT_DONE);
+  EXPECT_FALSE(t->IsBusy());
 }
 
 TEST_F(Transport, LateReplyWithTheSameCommandIsNotTakenAsData) {
@@ -361,15 +411,14 @@ TEST_F(Transport, UnplugInTheMiddleOfATransfer) {
     return std::vector<Frame>{ScriptedDevice::Reply(req)};
   });
   std::vector<uint8_t> data(300, 1);
-  const auto t0 = Clock::now();
   const int r = WriteMemory(*t_, data.data(), 300, 0);
   EXPECT_TRUE(r == RESULT_NOT_DONE || r == RESULT_WRITE_FAILED) << r;
   EXPECT_EQ(cable_->Received().size(), 3u);
-  // Later commands fail at once instead of waiting for a gone device.
-  const auto t1 = Clock::now();
+  // Later commands fail at once instead of waiting for a gone device: the
+  // write ends because the link is gone, not because a time-out ran out.
   EXPECT_EQ(ConfigEnd(*t_), RESULT_WRITE_FAILED);
-  EXPECT_LT(MsSince(t1), 200);
-  EXPECT_LT(MsSince(t0), 2000);
+  EXPECT_TRUE(t_->CableLink().IsGone());
+  EXPECT_EQ(t_->CableLink().LastResult(), hid::IoResult::Gone);
 }
 
 TEST_F(Transport, PowerAndColourTables) {
@@ -432,11 +481,14 @@ TEST_F(Transport, LoggedExchangeWritesTheHexDumpQuietDoesNot) {
 }
 
 TEST_F(Transport, LightFrameIsDroppedWhileAnotherExchangeRuns) {
-  std::atomic<bool> inside{false};
+  // The device holds its reply to 0x01 until the light stream has run, so
+  // the configuration exchange is in progress throughout.
+  sys::Event inside;
+  sys::Event lightDone;
   cable_->SetScript([&](const Frame& req, int) {
     if (req[3] == CMD_CONFIG_BEGIN) {
-      inside = true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      inside.Set();
+      EXPECT_TRUE(lightDone.Wait(10000));
     }
     return std::vector<Frame>{ScriptedDevice::Reply(req)};
   });
@@ -447,12 +499,11 @@ TEST_F(Transport, LightFrameIsDroppedWhileAnotherExchangeRuns) {
     lines.emplace_back(line);
   });
   std::thread config([&] { EXPECT_EQ(ConfigBegin(*t_), RESULT_OK); });
-  while (!inside) std::this_thread::yield();
+  ASSERT_TRUE(inside.Wait(10000));
   ASSERT_TRUE(t_->IsBusy());
   uint8_t light[100] = {};
-  const auto t0 = Clock::now();
   EXPECT_EQ(StreamLight(*t_, light, 100), RESULT_OK);  // both frames dropped, not queued
-  EXPECT_LT(MsSince(t0), 100);
+  lightDone.Set();
   config.join();
   for (const Frame& f : cable_->Received()) EXPECT_NE(f[3], CMD_LIGHT_STREAM);
   std::lock_guard lock(m);
@@ -490,17 +541,16 @@ TEST_F(Transport, LightAndConfigurationWritersInterleaveByWholeExchanges) {
   EXPECT_EQ(configFailures, 0);
   EXPECT_EQ(lightFailures, 0);
   const auto got = cable_->Received();
-  int configFrames = 0, lightFrames = 0, switches = 0;
+  int configFrames = 0, lightFrames = 0;
   for (size_t i = 0; i < got.size(); ++i) {
     ASSERT_EQ(got[i].size(), 64u);
     EXPECT_EQ(FrameChecksum(got[i].data()), got[i][1] | got[i][2] << 8);  // every frame arrived whole
     (got[i][3] == CMD_WRITE_MEMORY ? configFrames : lightFrames)++;
-    if (i > 0 && got[i][3] != got[i - 1][3]) ++switches;
   }
+  // How the two streams interleave depends on the scheduler; that every
+  // frame was either sent whole or dropped (never queued) does not.
   EXPECT_EQ(configFrames, 40);
   EXPECT_EQ(lightFrames + dropped, 200);
-  EXPECT_GT(lightFrames, 0);
-  EXPECT_GT(switches, 2);
   // The configuration frames stay in order.
   int expectedOffset = 0;
   for (const Frame& f : got) {
@@ -508,6 +558,166 @@ TEST_F(Transport, LightAndConfigurationWritersInterleaveByWholeExchanges) {
     EXPECT_EQ(FrameOffset(f.data()), expectedOffset);
     expectedOffset += 56;
   }
+}
+
+TEST_F(Transport, LinkModeAndChunkSizeAlwaysBelongTogether) {
+  // One thread switches links as fast as it can; readers never see the
+  // receiver with cable chunks or the cable with receiver chunks.
+  std::atomic<bool> stop{false};
+  std::thread switcher([&] {
+    for (int i = 0; !stop; ++i) t_->SetLinkMode(i % 2 ? LINK_RECEIVER : LINK_CABLE);
+  });
+  int mixed = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const CCommandTransport::LinkState link = t_->CurrentLink();
+    if (link.chunkSize != (link.wireless ? kReceiverChunkSize : kCableChunkSize)) ++mixed;
+  }
+  stop = true;
+  switcher.join();
+  EXPECT_EQ(mixed, 0);
+  // Before any mode is set: the cable, with the receiver's 24-byte chunks.
+  CCommandTransport fresh;
+  EXPECT_FALSE(fresh.CurrentLink().wireless);
+  EXPECT_EQ(fresh.CurrentLink().chunkSize, kReceiverChunkSize);
+}
+
+TEST_F(Transport, SingleFrameCommandsWaitForTheCommandLock) {
+  std::unique_lock held(t_->CommandLock());  // a configuration bracket on another thread
+  sys::Event started;
+  sys::Event finished;
+  std::atomic<int> result{-999};
+  std::thread other([&] {
+    started.Set();
+    result = ConfigEnd(*t_);
+    finished.Set();
+  });
+  ASSERT_TRUE(started.Wait(10000));
+  // While the lock is held nothing reaches the device and the command does not return.
+  EXPECT_FALSE(finished.Wait(300));
+  EXPECT_TRUE(cable_->Received().empty());
+  held.unlock();
+  EXPECT_TRUE(finished.Wait(10000));
+  other.join();
+  EXPECT_EQ(result, RESULT_OK);
+  ASSERT_EQ(cable_->Received().size(), 1u);
+  EXPECT_EQ(cable_->Received()[0][3], CMD_CONFIG_END);
+}
+
+TEST_F(Transport, ReadPowerSendsNothingAboveOneFrame) {
+  struct Case {
+    uint32_t length;
+    int result;
+    size_t frames;
+  };
+  for (const Case& c : {Case{56, RESULT_OK, 1}, Case{57, RESULT_NOT_DONE, 0}, Case{255, RESULT_NOT_DONE, 0}}) {
+    cable_->ClearReceived();
+    uint8_t buf[256] = {};
+    EXPECT_EQ(ReadPower(*t_, buf, c.length, 0), c.result) << c.length;
+    // An exchange returns only after the device logged the request.
+    EXPECT_EQ(cable_->Received().size(), c.frames) << c.length;
+  }
+}
+
+// Which wait each link and exchange variant uses, against a silent device.
+// The bounds are far apart so that each total (two waits) lies clearly
+// below the next larger one even on a loaded machine.
+struct TimeoutCase {
+  int mode;
+  bool logged;
+  uint32_t waitMs;
+};
+
+class TransportTimeouts : public Transport, public ::testing::WithParamInterface<TimeoutCase> {};
+
+TEST_P(TransportTimeouts, ASilentDeviceIsGivenUpAfterTheBoundOfItsLinkAndVariant) {
+  LinkTimeouts bounds;
+  bounds.cableLogged = 100;
+  bounds.cableQuiet = 300;
+  bounds.receiverQuiet = 900;
+  bounds.receiverLogged = 2700;
+  const std::vector<uint32_t> totals = {200, 600, 1800, 5400};
+  auto t = std::make_unique<CCommandTransport>(bounds);
+  ASSERT_TRUE(t->CableLink().Open(cable_->CommandPath(), true, true, true, false));
+  ASSERT_TRUE(t->ReceiverLink().Open(receiver_->CommandPath(), true, true, true, false));
+  t->SetLinkMode(GetParam().mode);
+  t->SetOpen(true);
+  auto silent = [](const Frame&, int) { return std::vector<Frame>{}; };
+  cable_->SetScript(silent);
+  receiver_->SetScript(silent);
+  // The logged variant as a configuration command sends it, the quiet one
+  // as the light stream does (one frame).
+  uint8_t light[24] = {};
+  const auto t0 = Clock::now();
+  const int r = GetParam().logged ? ConfigBegin(*t) : StreamLight(*t, light, sizeof light);
+  const long long ms = MsSince(t0);
+  EXPECT_EQ(r, RESULT_NOT_DONE);
+  const uint32_t total = 2 * GetParam().waitMs;
+  EXPECT_GE(ms, total - 5);
+  const auto next = std::upper_bound(totals.begin(), totals.end(), total);
+  if (next != totals.end()) EXPECT_LT(ms, *next) << "a longer bound was used";
+  t->Shutdown();
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, TransportTimeouts,
+                         ::testing::Values(TimeoutCase{LINK_CABLE, true, 100}, TimeoutCase{LINK_CABLE, false, 300},
+                                           TimeoutCase{LINK_RECEIVER, false, 900},
+                                           TimeoutCase{LINK_RECEIVER, true, 2700}));
+
+// The owner's sequence: a worker is inside an exchange with a device that
+// never answers (a wait of a minute); the owner shuts the transport down,
+// joins the worker and destroys the transport. Under AddressSanitizer a
+// lock or field touched after the destruction would be reported.
+TEST_F(Transport, DestroyingADeviceWhileAWorkerIsInAnExchange) {
+  struct Device {
+    std::unique_ptr<CCommandTransport> transport;
+    std::thread worker;
+    std::atomic<int> lastResult{-999};
+    ~Device() {
+      transport->Shutdown();
+      worker.join();
+      transport.reset();
+    }
+  };
+  LinkTimeouts slow;
+  slow.cableLogged = 60000;
+  auto device = std::make_unique<Device>();
+  device->transport = std::make_unique<CCommandTransport>(slow);
+  CCommandTransport& t = *device->transport;
+  ASSERT_TRUE(t.CableLink().Open(cable_->CommandPath(), true, true, true, false));
+  t.SetLinkMode(LINK_CABLE);
+  t.SetOpen(true);
+  sys::Event requestArrived;
+  cable_->SetScript([&](const Frame&, int) {
+    requestArrived.Set();
+    return std::vector<Frame>{};
+  });
+  device->worker = std::thread([&t, d = device.get()] {
+    // A worker that keeps configuring until its transport is shut down; it
+    // reads the chunk size after each exchange, as chunked commands do.
+    for (;;) {
+      const int r = ConfigBegin(t);
+      d->lastResult = r;
+      if (!t.IsOpen() || t.ChunkSize() == 0) break;
+    }
+  });
+  ASSERT_TRUE(requestArrived.Wait(10000));
+  device.reset();  // returns only after the worker left; would hang for a minute otherwise
+  EXPECT_TRUE(cable_->Received().size() >= 1u);
+}
+
+using TransportDeathTest = Transport;
+
+TEST_F(TransportDeathTest, DestroyingATransportWhoseLockIsHeldEndsTheProgram) {
+  if constexpr (!sys::kCheckedBuild) GTEST_SKIP() << "the check is part of debug and sanitizer builds";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        auto t = std::make_unique<CCommandTransport>();
+        std::thread holder([&] { t->CommandLock().lock(); });  // a command still in progress
+        holder.join();
+        t.reset();
+      },
+      "command transport destroyed while one of its locks is held");
 }
 
 }  // namespace

@@ -116,6 +116,32 @@ TEST(InterfaceTable, AllSlotsAttachedOnlyWhenEverySlotIsTaken) {
   EXPECT_TRUE(AllSlotsAttached(slots));
 }
 
+TEST(InterfaceTable, EachOfTheSixFieldsMustMatch) {
+  // Row 8 is (0x320F, 0x1004, interface 1, collection 4, 0xFF1C, 0x92); one
+  // field off, in turn, matches no row: above all the vendor usage page with
+  // another usage (a second vendor collection) does not bind.
+  struct Case {
+    const char* field;
+    uint16_t v[6];
+  };
+  const Case cases[] = {
+      {"vendor", {0x320E, 0x1004, 1, 4, 0xFF1C, 0x92}},   {"product", {0x320F, 0x1005, 1, 4, 0xFF1C, 0x92}},
+      {"interface", {0x320F, 0x1004, 2, 4, 0xFF1C, 0x92}}, {"collection", {0x320F, 0x1004, 1, 3, 0xFF1C, 0x92}},
+      {"usage page", {0x320F, 0x1004, 1, 4, 0xFF1D, 0x92}}, {"usage", {0x320F, 0x1004, 1, 4, 0xFF1C, 0x93}},
+      {"usage", {0x320F, 0x1004, 1, 4, 0xFF1C, 0x01}},
+  };
+  ASSERT_EQ(MatchRow(0x320F, 0x1004, 1, 4, 0xFF1C, 0x92), 8);
+  for (const Case& c : cases)
+    EXPECT_EQ(MatchRow(c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5]), -1) << c.field;
+
+  // Through the binding the detection thread uses.
+  auto slots = MakeSlotList();
+  int slot = -1;
+  InterfaceEntry otherUsage = Opened(kMouseCommand, 0xFF1C, 0x0093);
+  EXPECT_FALSE(BindSlot(otherUsage, slots, &slot));
+  EXPECT_FALSE(slots[4].attached);
+}
+
 TEST(InterfaceTable, FindRow) {
   EXPECT_EQ(FindRow(0x320F, 0x222F, DEVICE_MOUSE_RECEIVER, kRoleEvent), 7);
   EXPECT_EQ(FindRow(0x0C76, 0x1630, DEVICE_HEADSET, kRoleCommand), 10);

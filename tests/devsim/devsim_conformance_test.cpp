@@ -210,6 +210,25 @@ TEST_F(SimulatorTest, PadBlocksAreWrittenAt64AndReadAt28) {
   EXPECT_EQ(ReadMemory(t, back.data(), 28, 4 * 28), RESULT_STATUS_FF);
 }
 
+TEST_F(SimulatorTest, PadAndHeadsetRefuseAWriteToAProfilePastTheirMemory) {
+  for (const char* identity : {"pad", "headset"}) {
+    SCOPED_TRACE(identity);
+    SimDevice& device = std::string(identity) == "pad" ? Pad() : Headset();
+    CCommandTransport& t = Open(identity);
+    const std::vector<uint8_t> before = device.Dump(Region::Memory);
+    ASSERT_EQ(before.size() % 28, 0u);
+    const uint32_t profiles = static_cast<uint32_t>(before.size() / 28);
+    ASSERT_GT(profiles, 0u);
+    const std::vector<uint8_t> block = Pattern(28, 0x61);
+    // The block of the last profile is written; the one after it does not exist.
+    EXPECT_EQ(WriteMemory(t, block.data(), 28, profiles * 64), RESULT_STATUS_FF);
+    EXPECT_EQ(WriteMemory(t, block.data(), 28, (profiles + 3) * 64), RESULT_STATUS_FF);
+    EXPECT_EQ(device.Dump(Region::Memory), before);
+    ASSERT_EQ(WriteMemory(t, block.data(), 28, (profiles - 1) * 64), RESULT_OK);
+    EXPECT_EQ(device.Dump(Region::Memory, (profiles - 1) * 28, 28), block);
+  }
+}
+
 TEST_F(SimulatorTest, KeyboardColourTablesMacrosAndLightStreamKeepWhatWasSent) {
   CCommandTransport& t = Open("keyboard-receiver");
   const uint32_t n = 3 * 132;
@@ -329,20 +348,36 @@ TEST_F(SimulatorTest, ShortReadReplyIsRefusedByTheTransport) {
   EXPECT_EQ(ReadMemory(t, buffer, 16, 0), RESULT_OK);
 }
 
-TEST_F(SimulatorTest, LateReplyTimesOutAndIsSkippedByTheNextExchange) {
-  CCommandTransport& t = Open("mouse-cable");
+// The host reads twice, with the program's own 1000 ms on the cable. The
+// emulator's serving thread sends the late reply before it handles the next
+// request, so the order on the wire does not depend on the scheduler; each
+// delay lies half a wait away from the edges of a read.
+TEST_F(SimulatorTest, LateReplyInsideTheSecondReadIsTaken) {
+  CCommandTransport& t = Open("mouse-cable", devlink::LinkTimeouts{}.cableLogged);
   Fault f = Make(FaultKind::LateReply, 1, CMD_READ_INFO);
-  f.delayMs = 500;  // the transport waits 300 ms here
+  f.delayMs = 1500;  // after the first read, half-way through the second
   Mouse().InjectFault(f);
   uint8_t info[kInfoBlockSize] = {};
-  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ReadInfo(t, info), RESULT_OK);
+  EXPECT_EQ(info[kInfoKeySlots], 16);
+}
+
+TEST_F(SimulatorTest, LateReplyAfterBothReadsIsSkippedByTheNextExchange) {
+  CCommandTransport& t = Open("mouse-cable", devlink::LinkTimeouts{}.cableLogged);
+  // The default delay: after both reads (2000 ms), half-way through the next
+  // exchange's first read.
+  Mouse().InjectFault(Make(FaultKind::LateReply, 1, CMD_READ_INFO));
+  uint8_t info[kInfoBlockSize] = {};
   EXPECT_EQ(ReadInfo(t, info), RESULT_NOT_DONE);
-  std::this_thread::sleep_until(start + std::chrono::milliseconds(700));  // the late reply is queued by now
   uint8_t profile = 0xEE;
-  EXPECT_EQ(ReadMemory(t, &profile, 1, 0), RESULT_OK);
+  EXPECT_EQ(ReadMemory(t, &profile, 1, 0), RESULT_OK);  // the late 0x03 reply is skipped
   EXPECT_EQ(profile, 0);
   EXPECT_EQ(ReadInfo(t, info), RESULT_OK);
   EXPECT_EQ(info[kInfoKeySlots], 16);
+}
+
+TEST(SimulatorFaults, ADefaultLateReplyComesAfterBothOfTheProgramsCableReads) {
+  EXPECT_GT(Fault{}.delayMs, 2 * devlink::LinkTimeouts{}.cableLogged);
 }
 
 TEST_F(SimulatorTest, UnpluggedIdentityComesBackWithTheSameMemory) {

@@ -54,12 +54,12 @@ class SimulatorTest : public ::testing::Test {
 
   // A transport open on one identity's command collection, in the mode its
   // link needs. Short time-outs keep the fault tests quick.
-  devlink::CCommandTransport& Open(const std::string& identity) {
+  devlink::CCommandTransport& Open(const std::string& identity, uint32_t waitMs = 300) {
     devlink::LinkTimeouts timeouts;
-    timeouts.cableLogged = 300;
-    timeouts.receiverLogged = 300;
-    timeouts.cableQuiet = 300;
-    timeouts.receiverQuiet = 300;
+    timeouts.cableLogged = waitMs;
+    timeouts.receiverLogged = waitMs;
+    timeouts.cableQuiet = waitMs;
+    timeouts.receiverQuiet = waitMs;
     auto t = std::make_unique<devlink::CCommandTransport>(timeouts);
     const bool receiver = sim_->Device(identity)->IsReceiverIdentity(identity);
     const std::string path = CommandPath(identity);

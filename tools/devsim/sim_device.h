@@ -54,7 +54,7 @@ struct Fault {
   uint32_t frame = 1;        // hits the n-th matching command frame after arming (1: the next one)
   int command = -1;          // only frames with this command code count; -1: every command frame
   std::string identity;      // only frames through this identity ("mouse-receiver"); empty: any
-  uint32_t delayMs = 1500;   // LateReply; longer than the host's 1000 ms read time-out by default
+  uint32_t delayMs = 2500;   // LateReply; after both of the host's 1000 ms reads on the cable by default
   int replyCommand = -1;     // WrongCommand: the command byte answered; -1: the request's with bit 7 flipped
   uint32_t replies = 1;      // WrongCommand: how many such replies are sent
   size_t replyLength = 8;    // ShortReply
