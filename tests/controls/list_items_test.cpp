@@ -12,6 +12,7 @@
 
 #include "controls_test_util.h"
 #include "platform/dui/button.h"
+#include "platform/dui/combo.h"
 #include "platform/dui/edit.h"
 #include "platform/dui/list.h"
 
@@ -236,6 +237,38 @@ TEST_F(ComboEditRows, RowsThatLeaveStopListening) {
   msg.sType = QStringLiteral("selectchanged");
   w.pm().SendNotify(msg);
   EXPECT_EQ(w.recorder.Count("selectchanged"), 2);  // only the window itself heard them
+}
+
+// --- both row classes in a drop-down ---------------------------------------------------
+
+TEST(ListRows, UnselectingTheSelectedRowOfADropDownLeavesItWithoutSelection) {
+  SetUpControlsTest();
+  TestWindow w{QStringLiteral("<Window><VerticalLayout><Combo name=\"c\" height=\"24\"/></VerticalLayout></Window>")};
+  w.Open(200, 100);
+  auto* combo = w.Find<dui::CComboUI>("c");
+  ASSERT_NE(combo, nullptr);
+  // A text row and a container row (the base of both program rows).
+  auto* label = new dui::CListLabelElementUI;
+  auto* container = new dui::CListContainerElementUI;
+  ASSERT_TRUE(combo->Add(label));
+  ASSERT_TRUE(combo->Add(container));
+  for (dui::IListItemUI* row : {static_cast<dui::IListItemUI*>(label), static_cast<dui::IListItemUI*>(container)}) {
+    const int index = row->GetIndex();
+    SCOPED_TRACE(index);
+    ASSERT_TRUE(row->Select(true));
+    EXPECT_EQ(combo->GetCurSel(), index);
+    EXPECT_TRUE(row->IsSelected());
+    ASSERT_TRUE(row->Select(false));
+    EXPECT_EQ(combo->GetCurSel(), -1);
+    EXPECT_FALSE(row->IsSelected());
+    // Unselecting a row that is not the selected one leaves the other selected.
+    dui::IListItemUI* other = row == label ? static_cast<dui::IListItemUI*>(container) : label;
+    ASSERT_TRUE(other->Select(true));
+    EXPECT_TRUE(row->Select(false));
+    EXPECT_EQ(combo->GetCurSel(), other->GetIndex());
+    ASSERT_TRUE(other->Select(false));
+  }
+  w.DestroyWindow();
 }
 
 }  // namespace

@@ -58,6 +58,38 @@ int IListItemUI::GetIndex() const {
   return owner_->GetItemIndex(dynamic_cast<CControlUI*>(const_cast<IListItemUI*>(this)));
 }
 
+void IListItemUI::SetSelectedState(bool selected) {
+  if (selected_ == selected) return;
+  selected_ = selected;
+  if (auto* row = dynamic_cast<CControlUI*>(this)) row->Invalidate();
+}
+
+void IListItemUI::SetHot(bool hot) {
+  if (hot_ == hot) return;
+  hot_ = hot;
+  if (auto* row = dynamic_cast<CControlUI*>(this)) row->Invalidate();
+}
+
+bool IListItemUI::Activate() {
+  auto* row = dynamic_cast<CControlUI*>(this);
+  if (!row || !row->isEnabled()) return false;
+  row->SendNotify(QString::fromLatin1(notify::kItemActivate));
+  return true;
+}
+
+bool IListItemUI::Select(bool select, bool triggerEvent) {
+  if (!owner_) {
+    SetSelectedState(select);
+    return true;
+  }
+  if (select) return owner_->SelectItem(GetIndex(), false, triggerEvent);
+  if (auto* list = dynamic_cast<CListUI*>(owner_)) return list->UnSelectItem(GetIndex(), triggerEvent);
+  // A drop-down (or another single-selection owner): only the selected row
+  // can be unselected, which leaves no selection.
+  if (owner_->GetCurSel() == GetIndex()) return owner_->SelectItem(-1, false, triggerEvent);
+  return true;
+}
+
 void PaintListItemBackground(CControlUI* row, IListItemUI* item, QPainter& painter, const QRect& rc) {
   const TListInfoUI* info = item->GetOwner() ? item->GetOwner()->GetListInfo() : nullptr;
   ARGB color = row->GetBkColor();
@@ -134,35 +166,6 @@ CListLabelElementUI::CListLabelElementUI() { SetTextPadding(QMargins()); }
 
 QString CListLabelElementUI::GetClass() const { return QStringLiteral("ListLabelElement"); }
 
-void CListLabelElementUI::SetSelectedState(bool selected) {
-  if (selected_ == selected) return;
-  selected_ = selected;
-  Invalidate();
-}
-
-void CListLabelElementUI::SetHot(bool hot) {
-  if (hot_ == hot) return;
-  hot_ = hot;
-  Invalidate();
-}
-
-bool CListLabelElementUI::Activate() {
-  if (!isEnabled()) return false;
-  SendNotify(QString::fromLatin1(notify::kItemActivate));
-  return true;
-}
-
-bool CListLabelElementUI::Select(bool select, bool triggerEvent) {
-  if (!owner_) {
-    SetSelectedState(select);
-    return true;
-  }
-  if (select) return owner_->SelectItem(GetIndex(), false, triggerEvent);
-  if (auto* list = dynamic_cast<CListUI*>(owner_)) return list->UnSelectItem(GetIndex(), triggerEvent);
-  if (owner_->GetCurSel() == GetIndex()) return owner_->SelectItem(-1, false, triggerEvent);
-  return true;
-}
-
 QSize CListLabelElementUI::EstimateSize(QSize available) {
   QSize s = CLabelUI::EstimateSize(available);
   if (s.height() == 0) {
@@ -223,34 +226,6 @@ void CListLabelElementUI::PaintBorder(QPainter& painter, const QRect& rc) {
 // --- container row ---------------------------------------------------------------------
 
 QString CListContainerElementUI::GetClass() const { return QStringLiteral("ListContainerElement"); }
-
-void CListContainerElementUI::SetSelectedState(bool selected) {
-  if (selected_ == selected) return;
-  selected_ = selected;
-  Invalidate();
-}
-
-void CListContainerElementUI::SetHot(bool hot) {
-  if (hot_ == hot) return;
-  hot_ = hot;
-  Invalidate();
-}
-
-bool CListContainerElementUI::Activate() {
-  if (!isEnabled()) return false;
-  SendNotify(QString::fromLatin1(notify::kItemActivate));
-  return true;
-}
-
-bool CListContainerElementUI::Select(bool select, bool triggerEvent) {
-  if (!owner_) {
-    SetSelectedState(select);
-    return true;
-  }
-  if (select) return owner_->SelectItem(GetIndex(), false, triggerEvent);
-  if (auto* list = dynamic_cast<CListUI*>(owner_)) return list->UnSelectItem(GetIndex(), triggerEvent);
-  return true;
-}
 
 bool CListContainerElementUI::SetAttribute(const QString& name, const QString& value) {
   if (name == QLatin1String("selected")) {

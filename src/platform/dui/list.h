@@ -51,13 +51,21 @@ class IListItemUI {
   void SetOwner(IListOwnerUI* owner) { owner_ = owner; }
   int GetIndex() const;
   bool IsSelected() const { return selected_; }
-  // Marks the row (the owner keeps its own selection in step; use the
-  // owner's SelectItem to change the selection).
-  virtual void SetSelectedState(bool selected) = 0;
+  // Marks the row and repaints it (the owner keeps its own selection in
+  // step; use the owner's SelectItem or Select to change the selection).
+  virtual void SetSelectedState(bool selected);
   bool IsHot() const { return hot_; }
-  virtual void SetHot(bool hot) = 0;
-  // Raises "itemactivate".
-  virtual bool Activate() = 0;
+  virtual void SetHot(bool hot);
+  // Raises "itemactivate" (not on a disabled row).
+  virtual bool Activate();
+  // Selects or unselects this row through its owner, raising "itemselect"
+  // when asked: a list unselects just this row, a drop-down clears its
+  // selection when this row is the selected one; without an owner only the
+  // mark changes.
+  bool Select(bool select = true, bool triggerEvent = false);
+
+  // The row's state and Select are shared by every row class; each row class
+  // is a control and an IListItemUI at once.
 
  protected:
   IListOwnerUI* owner_ = nullptr;
@@ -69,11 +77,6 @@ class CListLabelElementUI : public CLabelUI, public IListItemUI {
  public:
   CListLabelElementUI();
   QString GetClass() const override;
-  void SetSelectedState(bool selected) override;
-  void SetHot(bool hot) override;
-  bool Activate() override;
-  // Selects this row through its owner, raising "itemselect" when asked.
-  bool Select(bool select = true, bool triggerEvent = false);
   QSize EstimateSize(QSize available) override;
   bool SetAttribute(const QString& name, const QString& value) override;
   void DoEvent(TEventUI& event) override;
@@ -85,10 +88,6 @@ class CListLabelElementUI : public CLabelUI, public IListItemUI {
 class CListContainerElementUI : public CHorizontalLayoutUI, public IListItemUI {
  public:
   QString GetClass() const override;
-  void SetSelectedState(bool selected) override;
-  void SetHot(bool hot) override;
-  bool Activate() override;
-  bool Select(bool select = true, bool triggerEvent = false);
   bool SetAttribute(const QString& name, const QString& value) override;
   void DoEvent(TEventUI& event) override;
   void PaintBkColor(QPainter& painter, const QRect& rc) override;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dui/window.h"
+#include "platform/sys/debug_output.h"
 
 namespace dui {
 namespace {
@@ -149,10 +150,14 @@ bool IsUiThread() {
   return app && QThread::currentThread() == app->thread();
 }
 
-void RunOnUiThread(std::function<void()> fn) {
+bool RunOnUiThread(std::function<void()> fn) {
   auto* app = QCoreApplication::instance();
-  if (!app) return;
+  if (!app) {
+    sys::DebugInternalBug("no application object: a call for the UI thread is dropped");
+    return false;
+  }
   QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+  return true;
 }
 
 bool IsWindow(HWND hwnd) {
@@ -190,7 +195,11 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (it == reg.windows.end() || it->second.closing) return 0;
     it->second.pending.push_back(p);
   }
-  RunOnUiThread([p] { DeliverPending(p); });
+  if (!RunOnUiThread([p] { DeliverPending(p); })) {
+    std::lock_guard lock(reg.mutex);
+    if (auto it = reg.windows.find(Key(hwnd)); it != reg.windows.end()) std::erase(it->second.pending, p);
+    return 0;
+  }
   std::unique_lock lock(reg.mutex);
   reg.changed.wait(lock, [&] {
     return p->state == PendingSend::State::Done || p->state == PendingSend::State::Cancelled;
@@ -200,7 +209,7 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!IsWindow(hwnd)) return false;
-  RunOnUiThread([hwnd, message, wParam, lParam] {
+  return RunOnUiThread([hwnd, message, wParam, lParam] {
     CWindowWnd* window = nullptr;
     {
       auto& reg = Windows();
@@ -211,7 +220,6 @@ bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     window->HandleMessage(message, wParam, lParam);
   });
-  return true;
 }
 
 void PostQuitMessage(int code) {

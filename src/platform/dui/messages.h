@@ -43,7 +43,10 @@ void PostQuitMessage(int code);
 bool IsUiThread();
 
 // Queues fn to run on the UI thread (also when called from it: it runs later).
-void RunOnUiThread(std::function<void()> fn);
+// False, with a debug line, when there is no application object to run it
+// (before start-up or after the end): fn is dropped and a SendMessage from
+// a worker returns 0 at once instead of waiting for it.
+bool RunOnUiThread(std::function<void()> fn);
 
 namespace detail {
 // Bookkeeping used by CWindowWnd.
