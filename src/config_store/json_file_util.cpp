@@ -15,6 +15,7 @@
 #include "config_store/text_util.h"
 #include "platform/sys/atomic_file.h"
 #include "platform/sys/debug_output.h"
+#include "platform/sys/hex.h"
 
 namespace config_store {
 
@@ -74,9 +75,105 @@ bool JsonFileUtil::SetAsideDamagedFile(const std::filesystem::path& path) const 
   return true;
 }
 
+namespace {
+
+// Appends code point cp as UTF-8.
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// The four hex digits of a \uXXXX escape that starts at text[i], or -1.
+long EscapeAt(std::string_view text, size_t i) {
+  if (i + 6 > text.size() || text[i] != '\\' || text[i + 1] != 'u') return -1;
+  const auto v = sys::ParseHex<uint16_t>(text.substr(i + 2, 4));
+  return v ? static_cast<long>(*v) : -1;
+}
+
+// The writer escapes every character outside ASCII as \uXXXX; profile
+// documents keep text as UTF-8 (a Chinese profile name stays readable in
+// the file). Inside string literals, escapes of characters from U+0080 on
+// (surrogate pairs joined) become UTF-8; control characters, quotes and
+// backslashes stay escaped, and comments are copied as they are.
+std::string Utf8Strings(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  enum class State { Normal, String, LineComment, BlockComment } state = State::Normal;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    switch (state) {
+      case State::Normal:
+        if (c == '"') state = State::String;
+        else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') state = State::LineComment;
+        else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') state = State::BlockComment;
+        out += c;
+        break;
+      case State::LineComment:
+        if (c == '\n') state = State::Normal;
+        out += c;
+        break;
+      case State::BlockComment:
+        if (c == '*' && i + 1 < text.size() && text[i + 1] == '/') {
+          out += "*/";
+          ++i;
+          state = State::Normal;
+          break;
+        }
+        out += c;
+        break;
+      case State::String: {
+        if (c == '"') {
+          state = State::Normal;
+          out += c;
+          break;
+        }
+        if (c != '\\') {
+          out += c;
+          break;
+        }
+        const long first = EscapeAt(text, i);
+        if (first >= 0x80 && (first < 0xD800 || first > 0xDFFF)) {
+          AppendUtf8(out, static_cast<uint32_t>(first));
+          i += 5;
+          break;
+        }
+        if (first >= 0xD800 && first <= 0xDBFF) {
+          const long second = EscapeAt(text, i + 6);
+          if (second >= 0xDC00 && second <= 0xDFFF) {
+            AppendUtf8(out, 0x10000 + ((static_cast<uint32_t>(first) - 0xD800) << 10) +
+                                (static_cast<uint32_t>(second) - 0xDC00));
+            i += 11;
+            break;
+          }
+        }
+        // Any other escape (\", \\, \n, \u001f, a lone surrogate) as it is.
+        out += c;
+        if (i + 1 < text.size()) out += text[++i];
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string JsonFileUtil::StyledText(const Json::Value& value) {
   Json::StyledWriter writer;
-  const std::string styled = writer.write(value) + "\n";
+  const std::string styled = Utf8Strings(writer.write(value)) + "\n";
   // A Windows text-mode stream writes every line end as CR LF.
   std::string out;
   out.reserve(styled.size() + styled.size() / 8);

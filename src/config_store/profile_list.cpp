@@ -9,6 +9,7 @@
 #include "config_store/device_folders.h"
 #include "config_store/json_value_access.h"
 #include "config_store/text_util.h"
+#include "platform/sys/atomic_file.h"
 #include "platform/sys/debug_output.h"
 #include "platform/sys/paths.h"
 
@@ -101,6 +102,13 @@ std::optional<fs::path> ProfileList::DocumentPath(std::string_view id) const {
   return folder_ / (std::string(id) + std::string(kProfileExtension));
 }
 
+int ProfileList::GetCurrentIndex() const {
+  for (size_t i = 0; i < ids_.size(); ++i) {
+    if (!currentId_.empty() && ids_[i] == currentId_) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 fs::path ProfileList::GetCurrentProfilePath() const {
   if (currentId_.empty()) return {};
   return DocumentPath(currentId_).value_or(fs::path());
@@ -119,6 +127,7 @@ std::optional<std::string> ProfileList::IdAt(const Json::Value& list, int index)
 
 int ProfileList::Load() {
   names_.clear();
+  ids_.clear();
   currentId_.clear();
   editList_ = Json::Value();
   if (folder_.empty()) return -1;
@@ -149,21 +158,36 @@ int ProfileList::Load() {
     if (oldSelect == static_cast<int64_t>(i)) select = static_cast<int>(kept.size());
     kept.append(entry);
     names_.push_back(Utf8ToWide(JsonText(JsonMember(entry, kNameKey))));
+    ids_.push_back(id);
   }
 
   if (kept.empty()) {
-    // First start of the device: one profile, a copy of the default.
+    // First start of the device: one profile, a copy of the default. The
+    // document first, so that a list never names a document that is not
+    // there; when either cannot be written nothing is listed and the
+    // folder is left as it was.
+    names_.clear();
+    ids_.clear();
     const std::string id = json_.MakeTimestampName();
     const std::wstring name = L"profile1";
+    const fs::path documentPath = *DocumentPath(id);
     Json::Value document = json_.ParseJsonFile(defaultProfilePath_);
     StampDocument(document, WideToUtf8(name), id);
-    json_.WriteJsonFile(document, *DocumentPath(id));
+    if (!json_.WriteJsonFile(document, documentPath)) {
+      sys::DebugOutF("ProfileList: the first profile cannot be written to %s", documentPath.c_str());
+      return -1;
+    }
     kept.append(MakeEntry(name, id));
     list[kListKey] = kept;
     list[kSelectKey] = 0;
+    if (!WriteList(list)) {
+      sys::DebugOutF("ProfileList: the profile list cannot be written to %s", GetListPath().c_str());
+      std::error_code removeError;
+      fs::remove(documentPath, removeError);
+      return -1;
+    }
     names_.push_back(name);
-    editList_ = list;
-    WriteList(list);
+    ids_.push_back(id);
     return 0;
   }
 
@@ -175,17 +199,50 @@ int ProfileList::Load() {
   list[kListKey] = kept;
   list[kSelectKey] = select;
   editList_ = list;
-  if (repaired) WriteList(list);
+  // The repaired list serves this run either way; unwritten, the file keeps
+  // its old contents and is repaired again at the next start.
+  if (repaired && !WriteList(list)) sys::DebugOut("ProfileList: the repaired list cannot be written; the file is left as it was");
   return select;
 }
 
-Json::Value ProfileList::ReadListForChange() const {
+bool ProfileList::ReadListForChange(Json::Value* out, int* index) {
   Json::Value list = json_.ParseJsonFile(GetListPath());
-  if (list.isObject() && JsonMember(list, kListKey).isArray() &&
-      JsonArraySize(JsonMember(list, kListKey)) == names_.size()) {
-    return list;
+  if (list.isObject() && JsonMember(list, kListKey).isArray()) {
+    // The file as it is now, also when a profile was added or removed in it
+    // (by hand, or by another program) since it was last read: the names
+    // follow it, and the index moves with its profile.
+    const Json::Value& entries = JsonMember(list, kListKey);
+    std::vector<std::wstring> names;
+    std::vector<std::string> ids;
+    Json::Value kept(Json::arrayValue);
+    for (Json::ArrayIndex i = 0; i < JsonArraySize(entries); ++i) {
+      const std::string id = JsonText(JsonMember(entries[i], kIdKey));
+      if (!sys::IsPlainFileName(id)) {
+        sys::DebugOutF("ProfileList: entry %u dropped, its profileUUID is not a file name", i);
+        continue;
+      }
+      kept.append(entries[i]);
+      names.push_back(Utf8ToWide(JsonText(JsonMember(entries[i], kNameKey))));
+      ids.push_back(id);
+    }
+    if (ids != ids_) sys::DebugOut("ProfileList: the list file changed since it was last read; following it");
+    int moved = -1;
+    if (index && IsIndex(*index)) {
+      for (size_t i = 0; i < ids.size(); ++i) {
+        if (ids[i] == ids_[static_cast<size_t>(*index)]) moved = static_cast<int>(i);
+      }
+    }
+    list[kListKey] = kept;
+    names_ = std::move(names);
+    ids_ = std::move(ids);
+    editList_ = list;
+    *out = std::move(list);
+    if (!index) return true;
+    *index = moved;
+    return moved >= 0;
   }
-  sys::DebugOut("ProfileList: the list file does not match the profiles shown; using the list as last saved");
+  // Missing or damaged: the list as last read or written stands in for it.
+  sys::DebugOut("ProfileList: the list file cannot be read; using the list as last saved");
   if (list.isNull()) json_.SetAsideDamagedFile(GetListPath());
   Json::Value fallback = editList_;
   if (!fallback.isObject()) fallback = Json::Value(Json::objectValue);
@@ -193,7 +250,8 @@ Json::Value ProfileList::ReadListForChange() const {
   Json::Value& entries = EnsureMember(fallback, kListKey);
   if (!entries.isArray()) entries = Json::Value(Json::arrayValue);
   entries.resize(static_cast<Json::ArrayIndex>(names_.size()));
-  return fallback;
+  *out = std::move(fallback);
+  return !index || IsIndex(*index);
 }
 
 bool ProfileList::WriteList(const Json::Value& list) {
@@ -204,7 +262,8 @@ bool ProfileList::WriteList(const Json::Value& list) {
 
 bool ProfileList::Select(int index) {
   if (!IsIndex(index)) return false;
-  Json::Value list = ReadListForChange();
+  Json::Value list;
+  if (!ReadListForChange(&list, &index)) return false;
   const std::optional<std::string> id = IdAt(list, index);
   if (!id) return false;
   list[kSelectKey] = index;
@@ -223,7 +282,14 @@ std::optional<int> ProfileList::Append(std::wstring name, Json::Value document, 
   // to be written, and a list that failed leaves no stray document.
   if (!json_.WriteJsonFile(document, documentPath)) return std::nullopt;
 
-  Json::Value list = ReadListForChange();
+  Json::Value list;
+  ReadListForChange(&list, nullptr);
+  // The name was made against the names shown; the file may hold it by now.
+  if (IsTaken(name, names_)) {
+    std::error_code ec;
+    fs::remove(documentPath, ec);
+    return std::nullopt;
+  }
   const int index = GetCount();
   EnsureElement(EnsureMember(list, kListKey), static_cast<Json::ArrayIndex>(index)) = MakeEntry(name, id);
   if (markSelected) list[kSelectKey] = index;
@@ -233,17 +299,22 @@ std::optional<int> ProfileList::Append(std::wstring name, Json::Value document, 
     return std::nullopt;
   }
   names_.push_back(std::move(name));
+  ids_.push_back(id);
   return index;
 }
 
 std::optional<int> ProfileList::Add() {
+  Json::Value list;
+  ReadListForChange(&list, nullptr);
   if (GetCount() >= kMaxAddedProfiles) return std::nullopt;
   return Append(MakeAddedProfileName(names_), json_.ParseJsonFile(defaultProfilePath_), /*markSelected=*/true);
 }
 
 std::optional<int> ProfileList::Copy(int selected) {
   if (!IsIndex(selected)) return std::nullopt;
-  const std::optional<std::string> id = IdAt(ReadListForChange(), selected);
+  Json::Value list;
+  if (!ReadListForChange(&list, &selected)) return std::nullopt;
+  const std::optional<std::string> id = IdAt(list, selected);
   if (!id) return std::nullopt;
   Json::Value document = json_.ParseJsonFile(*DocumentPath(*id));
   return Append(MakeCopiedProfileName(names_[selected], names_), std::move(document), /*markSelected=*/false);
@@ -255,13 +326,17 @@ std::optional<int> ProfileList::Import(const fs::path& path) {
     sys::DebugOutF("ProfileList: %s is not a profile document; not imported", path.c_str());
     return std::nullopt;
   }
+  Json::Value list;
+  ReadListForChange(&list, nullptr);
   return Append(MakeImportedProfileName(json_.GetFileTitle(path), names_), std::move(document),
                 /*markSelected=*/false);
 }
 
-bool ProfileList::Export(int selected, const fs::path& path) const {
+bool ProfileList::Export(int selected, const fs::path& path) {
   if (!IsIndex(selected) || path.empty()) return false;
-  const std::optional<std::string> id = IdAt(ReadListForChange(), selected);
+  Json::Value list;
+  if (!ReadListForChange(&list, &selected)) return false;
+  const std::optional<std::string> id = IdAt(list, selected);
   if (!id) return false;
   const Json::Value document = json_.ParseJsonFile(*DocumentPath(*id));
   // Never replace the user's file with an empty document.
@@ -271,7 +346,8 @@ bool ProfileList::Export(int selected, const fs::path& path) const {
 
 std::optional<int> ProfileList::Delete(int selected) {
   if (!IsIndex(selected) || GetCount() < 2) return std::nullopt;
-  Json::Value list = ReadListForChange();
+  Json::Value list;
+  if (!ReadListForChange(&list, &selected) || GetCount() < 2) return std::nullopt;
   const std::optional<std::string> id = IdAt(list, selected);
   Json::Value removed;
   EnsureMember(list, kListKey).removeIndex(static_cast<Json::ArrayIndex>(selected), &removed);
@@ -284,35 +360,47 @@ std::optional<int> ProfileList::Delete(int selected) {
     fs::remove(*DocumentPath(*id), ec);
   }
   names_.erase(names_.begin() + selected);
+  ids_.erase(ids_.begin() + selected);
   return next;
 }
 
 RenameResult ProfileList::Rename(int selected, std::wstring_view name) {
   if (IsBlankText(name)) return kRenameBlankName;
   if (!IsIndex(selected)) return kRenameFailed;
+  Json::Value list;
+  if (!ReadListForChange(&list, &selected)) return kRenameFailed;
   for (int i = 0; i < GetCount(); ++i) {
     if (i != selected && SameProfileName(name, names_[i])) return kRenameNameTaken;
   }
+  const std::optional<std::string> id = IdAt(list, selected);
+  if (!id) return kRenameFailed;
   const std::string utf8Name = WideToUtf8(name);
-  Json::Value list = ReadListForChange();
+
+  // The document first, then the list; when the list cannot be written the
+  // document gets its old bytes back, so a failure leaves both as they were.
+  const fs::path documentPath = *DocumentPath(*id);
+  const std::optional<std::string> oldBytes = sys::ReadWholeFile(documentPath);
+  Json::Value document = json_.ParseJsonFile(documentPath);
+  if (document.isNull()) json_.SetAsideDamagedFile(documentPath);
+  StampDocument(document, utf8Name, *id);
+  if (!json_.WriteJsonFile(document, documentPath)) return kRenameFailed;
+
   EnsureMember(EnsureElement(EnsureMember(list, kListKey), static_cast<Json::ArrayIndex>(selected)), kNameKey) =
       utf8Name;
-  if (!WriteList(list)) return kRenameFailed;
-  names_[selected] = std::wstring(name);
-
-  if (const std::optional<std::string> id = IdAt(list, selected)) {
-    const fs::path documentPath = *DocumentPath(*id);
-    Json::Value document = json_.ParseJsonFile(documentPath);
-    if (document.isNull()) json_.SetAsideDamagedFile(documentPath);
-    StampDocument(document, utf8Name, *id);
-    json_.WriteJsonFile(document, documentPath);
+  if (!WriteList(list)) {
+    std::error_code ec;
+    if (oldBytes ? !sys::WriteFileAtomic(documentPath, *oldBytes) : !fs::remove(documentPath, ec))
+      sys::DebugOutF("ProfileList: %s could not be given back its old contents", documentPath.c_str());
+    return kRenameFailed;
   }
+  names_[selected] = std::wstring(name);
   return kRenameDone;
 }
 
 bool ProfileList::Reset(int selected) {
   if (!IsIndex(selected)) return false;
-  const Json::Value list = ReadListForChange();
+  Json::Value list;
+  if (!ReadListForChange(&list, &selected)) return false;
   const std::optional<std::string> id = IdAt(list, selected);
   if (!id) return false;
   Json::Value document = json_.ParseJsonFile(defaultProfilePath_);

@@ -22,10 +22,16 @@
 // operation keeps the two in step with the list.
 //
 // The list file is read immediately before each change and written back
-// whole. When the file no longer matches the names shown (deleted or edited
-// by hand while the program runs) the list as last read or written is used
-// instead, so that an index always means the same profile in the names, the
-// list and the file.
+// whole. A profile added, removed or moved in the file while the program
+// runs (by hand, or by another program) is kept: the names follow the file
+// before the change is made (the owner of the drop-down brings it into step
+// with GetNames() after every operation), and an index given to an
+// operation, which means a profile as the names showed it, moves with that
+// profile; the operation fails when the profile is no longer listed. Only
+// when the file is missing or damaged does the list as last read or written
+// stand in for it.
+//
+// Every operation that reports failure leaves the files as they were.
 //
 // Identifiers come from a file a user can edit, so one that is not a plain
 // file name is never joined to the folder: such entries are dropped from the
@@ -99,7 +105,7 @@ class ProfileList {
   // file name are dropped, and a "profileselect" that is not the index of a
   // listed profile becomes 0; either repair is written back. Returns the
   // index to select (the list's "profileselect"), or -1 when no folder is
-  // set.
+  // set or the first profile could not be written (nothing is listed then).
   int Load();
 
   // The profile names, in list order: what the drop-down shows.
@@ -111,6 +117,8 @@ class ProfileList {
   bool Select(int index);
   // Identifier of the current profile; empty until Select.
   const std::string& GetCurrentProfileId() const { return currentId_; }
+  // Its index in GetNames(), or -1 (none selected, or no longer listed).
+  int GetCurrentIndex() const;
   // The current profile's document path; empty until Select.
   std::filesystem::path GetCurrentProfilePath() const;
 
@@ -135,7 +143,7 @@ class ProfileList {
   // Writes the document of profile `selected` unchanged to path. False when
   // `selected` is not a profile, its document cannot be read (path is then
   // left alone) or path cannot be written.
-  bool Export(int selected, const std::filesystem::path& path) const;
+  bool Export(int selected, const std::filesystem::path& path);
 
   // Removes profile `selected` from the list and deletes its document; the
   // last profile cannot be deleted. "profileselect" becomes selected - 1 (0
@@ -164,9 +172,10 @@ class ProfileList {
  private:
   // Document path of an identifier; nothing when it is not a plain file name.
   std::optional<std::filesystem::path> DocumentPath(std::string_view id) const;
-  // The list to change: the file when it still matches the names, otherwise
-  // the list as last read or written.
-  Json::Value ReadListForChange() const;
+  // The list to change, read from the file (see the top of this file); the
+  // names follow it. index (may be null) is moved to its profile's place in
+  // the list; false when that profile is no longer listed.
+  bool ReadListForChange(Json::Value* list, int* index);
   bool WriteList(const Json::Value& list);
   // The identifier of element index of the list, checked.
   std::optional<std::string> IdAt(const Json::Value& list, int index) const;
@@ -181,6 +190,7 @@ class ProfileList {
   int deviceType_ = 0;
   std::string currentId_;
   std::vector<std::wstring> names_;
+  std::vector<std::string> ids_;  // beside names_
   // The list as last read or written for editing, and as last read for
   // enumeration.
   Json::Value editList_;

@@ -94,6 +94,54 @@ void CDeviceProfileUI::AppendItem(const std::wstring& name) {
   GetCombo()->Add(item);
 }
 
+void CDeviceProfileUI::FollowList(bool keepSelection) {
+  dui::CComboUI* combo = GetCombo();
+  if (!combo) return;
+  const std::vector<std::wstring>& names = list_.GetNames();
+  const int count = static_cast<int>(names.size());
+  const int current = list_.GetCurrentIndex();
+  if (combo->GetCount() == count) {
+    // As many profiles as items: renamed ones (here or in the file) get their
+    // new text in place, and the current profile stays selected.
+    for (int i = 0; i < count; ++i) {
+      dui::CControlUI* item = combo->GetItemAt(i);
+      const QString name = QString::fromStdWString(names[i]);
+      if (item && item->GetText() != name) {
+        item->SetText(name);
+        item->SetUserData(name);
+      }
+    }
+    if (keepSelection && current >= 0 && current != combo->GetCurSel()) {
+      combo->SelectItem(current, /*takeFocus=*/false, /*triggerEvent=*/false);
+      SetNameEditText(QString::fromStdWString(names[current]));
+    }
+    combo->Invalidate();
+    return;
+  }
+  int same = 0;
+  while (same < combo->GetCount() && same < count) {
+    const dui::CControlUI* item = combo->GetItemAt(same);
+    if (!item || item->GetText() != QString::fromStdWString(names[same])) break;
+    ++same;
+  }
+  if (same == combo->GetCount()) {
+    // Only new profiles at the end: the items there stay as they are.
+    for (int i = same; i < count; ++i) AppendItem(names[i]);
+    return;
+  }
+  // Profiles came or went in the file: the items follow the list, and the
+  // current profile stays selected where it went. When it is gone, the first
+  // profile becomes current and the owner hears of it like of a choice.
+  combo->RemoveAll();
+  for (const std::wstring& name : names) AppendItem(name);
+  if (current >= 0) {
+    combo->SelectItem(current, /*takeFocus=*/false, /*triggerEvent=*/false);
+    SetNameEditText(QString::fromStdWString(names[current]));
+  } else if (count > 0) {
+    SelectProfile(0, /*triggerEvent=*/true);
+  }
+}
+
 void CDeviceProfileUI::InitProfiles() {
   dui::CComboUI* combo = GetCombo();
   if (!combo) return;
@@ -142,8 +190,13 @@ void CDeviceProfileUI::SelectProfile(int index, bool triggerEvent) {
   dui::CComboUI* combo = GetCombo();
   if (!combo || index < 0 || index >= combo->GetCount()) return;
   // The list first, so that whoever handles "itemselect" finds the profile
-  // already current.
-  list_.Select(index);
+  // already current. The list may have moved the profile (a list file
+  // changed by hand): the drop-down follows it first.
+  const bool selected = list_.Select(index);
+  FollowList(/*keepSelection=*/false);  // selected below, with the event when asked
+  if (!selected) return;
+  index = list_.GetCurrentIndex();
+  if (index < 0 || index >= combo->GetCount()) return;
   if (dui::CControlUI* item = combo->GetItemAt(index)) SetNameEditText(item->GetText());
   combo->SelectItem(index, /*takeFocus=*/true, triggerEvent);
 }
@@ -182,9 +235,9 @@ bool CDeviceProfileUI::IsMenuVisible() const {
 bool CDeviceProfileUI::AddProfile() {
   dui::CComboUI* combo = GetCombo();
   if (!combo || combo->GetCount() >= config_store::kMaxAddedProfiles) return false;
-  if (!list_.Add()) return false;
-  AppendItem(list_.GetNames().back());
-  return true;
+  const bool added = list_.Add().has_value();
+  FollowList();
+  return added;
 }
 
 bool CDeviceProfileUI::DeleteProfile() {
@@ -192,17 +245,24 @@ bool CDeviceProfileUI::DeleteProfile() {
   if (!combo) return false;
   const int selected = combo->GetCurSel();
   const std::optional<int> next = list_.Delete(selected);
-  if (!next) return false;
-  combo->RemoveAt(selected);
+  if (!next) {
+    FollowList();
+    return false;
+  }
+  // The items follow the list without the deleted profile; then the one
+  // the list names becomes current, with the selection event.
+  combo->RemoveAll();
+  for (const std::wstring& name : list_.GetNames()) AppendItem(name);
   SelectProfile(*next, /*triggerEvent=*/true);
   return true;
 }
 
 bool CDeviceProfileUI::CopyProfile() {
   dui::CComboUI* combo = GetCombo();
-  if (!combo || !list_.Copy(combo->GetCurSel())) return false;
-  AppendItem(list_.GetNames().back());
-  return true;
+  if (!combo) return false;
+  const bool copied = list_.Copy(combo->GetCurSel()).has_value();
+  FollowList();
+  return copied;
 }
 
 int CDeviceProfileUI::RenameProfile(const QString& name) {
@@ -210,11 +270,8 @@ int CDeviceProfileUI::RenameProfile(const QString& name) {
   if (!combo) return config_store::kRenameFailed;
   const int selected = combo->GetCurSel();
   const config_store::RenameResult result = list_.Rename(selected, name.toStdWString());
+  FollowList();  // also renames the item
   if (result == config_store::kRenameDone) {
-    if (dui::CControlUI* item = combo->GetItemAt(selected)) {
-      item->SetText(name);
-      item->SetUserData(name);
-    }
     SetNameEditText(name);
     combo->Invalidate();
   }
@@ -223,18 +280,25 @@ int CDeviceProfileUI::RenameProfile(const QString& name) {
 
 bool CDeviceProfileUI::ResetProfile() {
   dui::CComboUI* combo = GetCombo();
-  return combo && list_.Reset(combo->GetCurSel());
+  if (!combo) return false;
+  const bool reset = list_.Reset(combo->GetCurSel());
+  FollowList();
+  return reset;
 }
 
 bool CDeviceProfileUI::ImportProfile(const std::filesystem::path& path) {
-  if (!GetCombo() || !list_.Import(path)) return false;
-  AppendItem(list_.GetNames().back());
-  return true;
+  if (!GetCombo()) return false;
+  const bool imported = list_.Import(path).has_value();
+  FollowList();
+  return imported;
 }
 
 bool CDeviceProfileUI::ExportProfile(const std::filesystem::path& path) {
   dui::CComboUI* combo = GetCombo();
-  return combo && list_.Export(combo->GetCurSel(), path);
+  if (!combo) return false;
+  const bool exported = list_.Export(combo->GetCurSel(), path);
+  FollowList();
+  return exported;
 }
 
 int CDeviceProfileUI::GetProfileCount() {

@@ -129,6 +129,10 @@ class CDeviceProfileUI : public dui::CHorizontalLayoutUI {
  private:
   dui::CControlUI* Child(const char* name) const;
   void AppendItem(const std::wstring& name);
+  // Brings the drop-down into step with the list's names after an operation
+  // (the list file may have changed by hand in between). keepSelection
+  // moves the selection to the current profile when it moved.
+  void FollowList(bool keepSelection = true);
   void ApplyTabVisibility();
 
   config_store::ProfileList list_;

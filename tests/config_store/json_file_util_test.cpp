@@ -51,7 +51,7 @@ TEST(JsonFileUtil, WritesTheStyledTextWithCrLfLineEnds) {
       "{\r\n"
       "   \"a\" : {\r\n"
       "      \"n\" : null,\r\n"
-      "      \"x\" : \"t\\u00e9\"\r\n"
+      "      \"x\" : \"t\xc3\xa9\"\r\n"
       "   },\r\n"
       "   \"b\" : [ 1, 2 ],\r\n"
       "   \"e\" : [],\r\n"
@@ -63,6 +63,30 @@ TEST(JsonFileUtil, WritesTheStyledTextWithCrLfLineEnds) {
   EXPECT_EQ(ReadText(file), expected);
   EXPECT_EQ(JsonFileUtil::StyledText(doc), expected);
   EXPECT_EQ(JsonFileUtil().ParseJsonFile(file), doc);
+}
+
+TEST(JsonFileUtil, TextIsWrittenAsUtf8AndBothFormsRead) {
+  struct Case {
+    const char* value;     // as stored in the document (UTF-8)
+    const char* written;   // between the quotes in the file
+  };
+  const Case cases[] = {
+      {"\xe9\x85\x8d\xe7\xbd\xae\xe4\xb8\x80", "\xe9\x85\x8d\xe7\xbd\xae\xe4\xb8\x80"},  // a Chinese name stays readable
+      {"\xf0\x9f\x8e\xae pad", "\xf0\x9f\x8e\xae pad"},  // outside the basic plane (a surrogate pair in escapes)
+      {"tab\there", "tab\\there"},                        // control characters stay escaped
+      {"\x01", "\\u0001"},
+      {"quote \" and \\u00e9", "quote \\\" and \\\\u00e9"},  // a backslash before u is no escape
+  };
+  for (const Case& c : cases) {
+    Json::Value doc(Json::objectValue);
+    doc["profilename"] = c.value;
+    const std::string expected = std::string("{\r\n   \"profilename\" : \"") + c.written + "\"\r\n}\r\n\r\n";
+    EXPECT_EQ(JsonFileUtil::StyledText(doc), expected) << c.value;
+    EXPECT_EQ(JsonFileUtil::ParseJsonText(expected), doc) << c.value;
+  }
+  // A file written by an earlier version, with escapes, reads the same.
+  EXPECT_EQ(JsonFileUtil::ParseJsonText("{\"profilename\" : \"\\u914d\\u7f6e\\u4e00\"}")["profilename"].asString(),
+            "\xe9\x85\x8d\xe7\xbd\xae\xe4\xb8\x80");
 }
 
 TEST(JsonFileUtil, LongArraysTakeOneLinePerElementAndCommentsSurvive) {

@@ -138,6 +138,8 @@ TEST_F(ProfileListFiles, NewProfilesAreNamedByTheNamingRules) {
       {{L"PROFILE1"}, kAdd, 0, nullptr, L"profile2"},
       {{L"profile2"}, kAdd, 0, nullptr, L"profile1"},
       {{L"A", L"A copy"}, kCopy, 0, nullptr, L"A copy copy"},
+      {{L"A", L"A copy", L"A copy copy"}, kCopy, 0, nullptr, L"A copy copy copy"},
+      {{L"A copy copy", L"A", L"A copy"}, kCopy, 1, nullptr, L"A copy copy copy"},
       {{L"A", L"a COPY"}, kCopy, 0, nullptr, L"A copy copy"},
       {{L"A", L"A copy"}, kCopy, 1, nullptr, L"A copy copy"},
       {{L"A"}, kCopy, 0, nullptr, L"A copy"},
@@ -463,18 +465,21 @@ TEST_F(ProfileListFiles, IdentifiersThatAreNotFileNamesAreDroppedAndNeverUsed) {
   file = ListFile();
   file["profilelist"][0]["profileUUID"] = "../victim";
   ASSERT_TRUE(JsonFileUtil().WriteJsonFile(file, ListPath()));
+  // The names follow the file, without the crafted entry: "good" is gone,
+  // so an operation on it (index 0 as shown before) fails and touches nothing.
   EXPECT_FALSE(list.Reset(0));
-  EXPECT_FALSE(list.Export(0, dir / "out.json"));
-  EXPECT_EQ(list.Copy(0), std::nullopt);
-  EXPECT_FALSE(list.Select(0));
-  EXPECT_EQ(list.Rename(0, L"renamed"), kRenameDone);
-  EXPECT_EQ(list.GetProfileCount(), 2);
+  EXPECT_EQ(list.GetNames(), (std::vector<std::wstring>{L"also good"}));
+  EXPECT_EQ(list.GetProfileCount(), 2);  // enumeration reads the file as it is
   EXPECT_EQ(list.GetProfilePathAt(0), fs::path());
   EXPECT_EQ(list.GetProfilePathAt(1), Doc("id6"));
-  EXPECT_EQ(list.Delete(0), 0);
+  // Index 0 is now "also good"; a change writes the list without the crafted entry.
+  EXPECT_EQ(list.Rename(0, L"renamed"), kRenameDone);
+  EXPECT_EQ(FileIds(), (std::vector<std::string>{"id6"}));
+  EXPECT_EQ(FileNames(), (std::vector<std::string>{"renamed"}));
+  EXPECT_EQ(ReadJson(Doc("id6"))["profilename"].asString(), "renamed");
+  EXPECT_EQ(list.Delete(0), std::nullopt);  // the last profile stays
   EXPECT_EQ(ReadText(outside), "precious");
   EXPECT_FALSE(fs::exists(dir.parent_path() / "victim"));
-  EXPECT_EQ(FileIds(), (std::vector<std::string>{"id6"}));
 }
 
 TEST_F(ProfileListFiles, DamagedFilesAreKeptAsideBeforeTheyAreReplaced) {
@@ -528,12 +533,90 @@ TEST_F(ProfileListFiles, AListFileLostWhileRunningIsRebuiltFromTheLastSavedList)
   EXPECT_EQ(FileIds()[1], "id1");
   EXPECT_EQ(FileNames(), (std::vector<std::string>{"a", "b", "profile1"}));
 
-  // A list that lost an entry behind our back is not trusted either.
+}
+
+TEST_F(ProfileListFiles, ProfilesAddedOrRemovedInTheFileWhileRunningAreKept) {
+  Start({L"a", L"b", L"c"}, 0);
+  // By hand (or by another program): "b" removed, "extra" added at the end.
   Json::Value file = ListFile();
-  file["profilelist"].resize(1);
+  Json::Value entries(Json::arrayValue);
+  entries.append(file["profilelist"][0]);
+  entries.append(file["profilelist"][2]);
+  Json::Value extra;
+  extra["profilename"] = "extra";
+  extra["profileUUID"] = "idx";
+  extra["profileislink"] = 0;
+  extra["profilelinkmame"] = "";
+  entries.append(extra);
+  file["profilelist"] = entries;
   ASSERT_TRUE(JsonFileUtil().WriteJsonFile(file, ListPath()));
-  ASSERT_TRUE(list.Delete(2));
-  EXPECT_EQ(FileNames(), (std::vector<std::string>{"a", "b"}));
+  WriteText(Doc("idx"), ProfileDoc("extra", "idx", 7));
+
+  // Renaming "c" (index 2 as the names showed it) renames "c", now at index 1.
+  EXPECT_EQ(list.Rename(2, L"C2"), kRenameDone);
+  EXPECT_EQ(FileNames(), (std::vector<std::string>{"a", "C2", "extra"}));
+  EXPECT_EQ(FileIds(), (std::vector<std::string>{"id0", "id2", "idx"}));
+  EXPECT_EQ(list.GetNames(), (std::vector<std::wstring>{L"a", L"C2", L"extra"}));
+  EXPECT_EQ(ReadJson(Doc("id2"))["profilename"].asString(), "C2");
+
+  // An added profile goes after the hand-made one, which stays.
+  ASSERT_EQ(list.Add(), 3);
+  EXPECT_EQ(FileNames(), (std::vector<std::string>{"a", "C2", "extra", "profile1"}));
+
+  // A profile removed in the file cannot be worked on any more.
+  file = ListFile();
+  file["profilelist"].removeIndex(2, nullptr);
+  ASSERT_TRUE(JsonFileUtil().WriteJsonFile(file, ListPath()));
+  EXPECT_EQ(list.Copy(2), std::nullopt);  // "extra", as the names showed it
+  EXPECT_EQ(FileNames(), (std::vector<std::string>{"a", "C2", "profile1"}));
+  EXPECT_EQ(list.GetNames(), (std::vector<std::wstring>{L"a", L"C2", L"profile1"}));
+  // Deleting by the new index works.
+  ASSERT_EQ(list.Delete(2), 1);
+  EXPECT_EQ(FileNames(), (std::vector<std::string>{"a", "C2"}));
+}
+
+TEST_F(ProfileListFiles, ARenameWhoseDocumentCannotBeWrittenChangesNothing) {
+  Start({L"a", L"b"});
+  // A large document and a small list: a disk that fills up after 1000
+  // bytes takes the list but not the document.
+  WriteText(Doc("id1"), R"({"Device": [ {"Pad": ")" + std::string(3000, 'x') +
+                            R"("} ], "profilename": "b", "profileUUID": "id1"})");
+  const std::string listBefore = ReadText(ListPath());
+  const std::string documentBefore = ReadText(Doc("id1"));
+  sys::SetWriteFailureAfterBytesForTesting(1000);
+  const RenameResult result = list.Rename(1, L"renamed");
+  sys::SetWriteFailureAfterBytesForTesting(-1);
+  EXPECT_EQ(result, kRenameFailed);
+  EXPECT_EQ(ReadText(ListPath()), listBefore);
+  EXPECT_EQ(ReadText(Doc("id1")), documentBefore);
+  EXPECT_EQ(list.GetNames()[1], L"b");
+}
+
+TEST_F(ProfileListFiles, ARenameWhoseListCannotBeWrittenGivesTheDocumentItsOldBytesBack) {
+  // A long name elsewhere makes the list larger than the renamed document.
+  Start({L"a", std::wstring(2000, L'n')});
+  const std::string listBefore = ReadText(ListPath());
+  const std::string documentBefore = ReadText(Doc("id0"));
+  sys::SetWriteFailureAfterBytesForTesting(1000);
+  const RenameResult result = list.Rename(0, L"z");
+  sys::SetWriteFailureAfterBytesForTesting(-1);
+  EXPECT_EQ(result, kRenameFailed);
+  EXPECT_EQ(ReadText(ListPath()), listBefore);
+  EXPECT_EQ(ReadText(Doc("id0")), documentBefore);
+  EXPECT_EQ(list.GetNames()[0], L"a");
+}
+
+TEST_F(ProfileListFiles, AFirstStartThatCannotBeWrittenListsNothingAndLeavesNoFiles) {
+  sys::SetWriteFailureAfterBytesForTesting(0);
+  const int select = list.Load();
+  sys::SetWriteFailureAfterBytesForTesting(-1);
+  EXPECT_EQ(select, -1);
+  EXPECT_TRUE(list.GetNames().empty());
+  EXPECT_FALSE(fs::exists(ListPath()));
+  EXPECT_EQ(DocumentCount(), 0u);
+  // The next start (the disk has room again) makes the first profile.
+  EXPECT_EQ(list.Load(), 0);
+  EXPECT_EQ(FileNames(), std::vector<std::string>{"profile1"});
 }
 
 TEST_F(ProfileListFiles, NothingIsListedWhenTheListCannotBeSaved) {

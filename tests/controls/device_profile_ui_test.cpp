@@ -302,6 +302,39 @@ TEST_F(ProfileBar, TheMenuPanelIsShownAndHidden) {
   EXPECT_FALSE(bar->IsMenuVisible());
 }
 
+TEST_F(ProfileBar, TheDropDownFollowsProfilesAddedAndRemovedInTheFile) {
+  Page page;
+  CDeviceProfileUI* bar = page.Bar();
+  FollowSelection(page, bar);
+  Start(bar, 2);
+  ASSERT_TRUE(bar->AddProfile());
+  ASSERT_TRUE(bar->AddProfile());
+  CComboUI* combo = bar->GetCombo();
+  bar->SelectProfile(2, false);
+  const std::string thirdId = IdAt(2);
+  // By hand while the program runs: "profile2" goes, "by hand" comes.
+  Json::Value file = ListFile();
+  Json::Value kept(Json::arrayValue);
+  kept.append(file["profilelist"][0]);
+  kept.append(file["profilelist"][2]);
+  Json::Value extra(Json::objectValue);
+  extra["profilename"] = "by hand";
+  extra["profileUUID"] = "2020_01_01_00_00_00_000";
+  extra["profileislink"] = 0;
+  extra["profilelinkmame"] = "";
+  kept.append(extra);
+  file["profilelist"] = kept;
+  ASSERT_TRUE(config_store::JsonFileUtil().WriteJsonFile(file, ListPath()));
+
+  // The next operation keeps the hand-made change and shows it.
+  ASSERT_TRUE(bar->RenameProfile("third"));
+  EXPECT_EQ(Items(combo), (QStringList{"profile1", "third", "by hand"}));
+  EXPECT_EQ(bar->GetSelectedIndex(), 1);  // still the same profile
+  EXPECT_EQ(bar->GetCurrentProfileId().toStdString(), thirdId);
+  EXPECT_EQ(ListFile()["profilelist"][2]["profilename"], "by hand");
+  EXPECT_EQ(ListFile()["profilelist"][1]["profilename"], "third");
+}
+
 TEST_F(ProfileBar, AddCopyAndDeleteKeepTheDropDownInStepWithTheList) {
   Page page;
   CDeviceProfileUI* bar = page.Bar();
