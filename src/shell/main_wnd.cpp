@@ -77,14 +77,17 @@ constexpr std::array<CreateRow, 26> kCreateTable = {{
 }};
 
 
-// Family texts of the device debug lines.
+// Family texts of the device debug lines. The headset has its own (it is
+// no mouse pad); a type outside the table says so.
 const char* FamilyAddedText(uint16_t type) {
   switch (type) {
     case devlink::DEVICE_KEYBOARD_CABLE:
     case devlink::DEVICE_KEYBOARD_RECEIVER: return "添加一个键盘设备";
     case devlink::DEVICE_MOUSE_CABLE:
     case devlink::DEVICE_MOUSE_RECEIVER: return "添加一个鼠标设备";
-    default: return "添加一个鼠标垫设备";
+    case devlink::DEVICE_MOUSE_PAD: return "添加一个鼠标垫设备";
+    case devlink::DEVICE_HEADSET: return "添加一个耳机设备";
+    default: return "添加一个未知设备";
   }
 }
 
@@ -94,7 +97,9 @@ const char* FamilyRemovedText(uint16_t type) {
     case devlink::DEVICE_KEYBOARD_RECEIVER: return "删除一个键盘设备";
     case devlink::DEVICE_MOUSE_CABLE:
     case devlink::DEVICE_MOUSE_RECEIVER: return "删除一个鼠标设备";
-    default: return "删除一个鼠标垫设备";
+    case devlink::DEVICE_MOUSE_PAD: return "删除一个鼠标垫设备";
+    case devlink::DEVICE_HEADSET: return "删除一个耳机设备";
+    default: return "删除一个未知设备";
   }
 }
 
@@ -269,10 +274,13 @@ void CMainWnd::BuildMessageTables() {
                     return unhandled(h);
                   }});
   rows.push_back({WM_DEVICE_OPTION_STATE, [this, unhandled](dui::WPARAM w, dui::LPARAM l, bool& h) {
-                    // Entries belong to device objects; an index outside the list is ignored.
+                    // Entries belong to device objects; an index outside 0 ... count - 1
+                    // (a large WPARAM included) is ignored.
                     auto* list = dynamic_cast<dui::CContainerUI*>(m_pm.FindControl(QStringLiteral("device_select_layout")));
-                    if (!list || static_cast<int>(w) >= list->GetCount()) return unhandled(h);
-                    list->GetItemAt(static_cast<int>(w))->SetVisible(l != 0);
+                    if (!list || w >= static_cast<dui::WPARAM>(list->GetCount())) return unhandled(h);
+                    dui::CControlUI* entry = list->GetItemAt(static_cast<int>(w));
+                    if (!entry) return unhandled(h);
+                    entry->SetVisible(l != 0);
                     UpdateNoDeviceLink();
                     return unhandled(h);
                   }});

@@ -7,13 +7,17 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include <algorithm>
+#include <fstream>
 #include <mutex>
+#include <string>
 
 #include "device_link/interface_table.h"
 #include "devsim/simulator.h"
 #include "platform/dui/messages.h"
 #include "platform/dui/window.h"
 #include "platform/hid/virtual_device.h"
+#include "platform/sys/debug_output.h"
 #include "platform/sys/worker_thread.h"
 #include "shell/detection_thread.h"
 #include "shell/main_messages.h"
@@ -110,6 +114,44 @@ TEST_F(DetectionTest, APresentMouseIsBoundBeforeTheShowRequestAndUnbindsWhenUnpl
     EXPECT_TRUE(table_[s].path.empty()) << s;
   }
   EXPECT_EQ(worker_.Stop(1000), sys::StopOutcome::Ended);
+}
+
+TEST_F(DetectionTest, AFailedEnumerationIsTriedAgainOnTheNextPassAndLoggedOnce) {
+  std::mutex m;
+  std::vector<std::string> lines;
+  sys::SetDebugSink([&](std::string_view l) {
+    std::lock_guard lock(m);
+    lines.emplace_back(l);
+  });
+  auto failures = [&] {
+    std::lock_guard lock(m);
+    return std::count_if(lines.begin(), lines.end(),
+                         [](const std::string& l) { return l.find("cannot be enumerated") != std::string::npos; });
+  };
+  // The device folder is a plain file at first: listing it fails.
+  const std::filesystem::path folder = dir_ / "devices";
+  { std::ofstream(folder) << "not a folder"; }
+  hid::SetVirtualHidDirOverride(folder);
+  // Safety passes every 20 ms: many failing passes in a short time.
+  const dui::HWND h = receiver_.GetHWND();
+  worker_.Start([this, h](sys::Event& exit) {
+    hid::HotplugMonitor monitor;
+    shell::DetectionThread(h, table_, exit, monitor, 20);
+  });
+  ASSERT_TRUE(WaitFor([&] { return receiver_.Count(shell::UWM_PRODUCT_MSG) > 0; }));
+  ASSERT_TRUE(WaitFor([&] { return failures() == 1; }));
+  QTest::qWait(300);  // several more failing passes
+  // Then the folder appears with a mouse in it: a later pass finds it.
+  std::filesystem::remove(folder);
+  std::filesystem::create_directory(folder);
+  std::string error;
+  auto sim = devsim::Simulator::Start(folder, {devsim::DeviceKind::Mouse}, &error);
+  ASSERT_TRUE(sim) << error;
+  ASSERT_TRUE(WaitFor([&] { return receiver_.Count(shell::WM_DEVICE_ATTACHED) > 0; }, 20000));
+  receiver_.DestroyWindow();  // releases a report still on its way, so the worker can end
+  EXPECT_EQ(worker_.Stop(5000), sys::StopOutcome::Ended);
+  sys::SetDebugSink(nullptr);
+  EXPECT_EQ(failures(), 1);  // once for the whole spell, not once per pass
 }
 
 TEST_F(DetectionTest, AWorkerWaitingOnAClosingWindowIsReleased) {

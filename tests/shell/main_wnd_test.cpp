@@ -7,11 +7,20 @@
 #include <QAction>
 #include <QMenu>
 
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "devsim/simulator.h"
 #include "platform/dui/container.h"
 #include "platform/dui/messages.h"
 #include "platform/dui/menu.h"
 #include "platform/dui/resource_manager.h"
+#include "platform/hid/virtual_device.h"
+#include "platform/sys/debug_output.h"
 #include "platform/sys/settings_store.h"
+#include "test_env.h"
 #include "shell/about_wnd.h"
 #include "shell/language.h"
 #include "shell/main_messages.h"
@@ -235,6 +244,56 @@ TEST_F(MainWndTest, DeviceMessagesOutsideTheSlotTableAreIgnored) {
   EXPECT_TRUE(WaitFor([&] { return Shown(); }));
 }
 
+TEST_F(MainWndTest, OptionStateActsOnlyOnAnEntryInsideTheList) {
+  auto* list = w.Find<dui::CContainerUI>(QStringLiteral("device_select_layout"));
+  ASSERT_NE(list, nullptr);
+  auto* entry = new dui::CControlUI;
+  ASSERT_TRUE(list->Add(entry));
+  const int count = list->GetCount();
+  entry->SetVisible(true);
+  // Indexes a WPARAM can carry that lie outside 0 ... count - 1, including
+  // those that turn negative as an int.
+  for (dui::WPARAM outside : {static_cast<dui::WPARAM>(count), static_cast<dui::WPARAM>(9999),
+                              static_cast<dui::WPARAM>(0x80000000u), static_cast<dui::WPARAM>(0xFFFFFFFFu),
+                              static_cast<dui::WPARAM>(-1)}) {
+    w.SendMessage(shell::WM_DEVICE_OPTION_STATE, outside, 0);
+    EXPECT_TRUE(entry->IsOwnVisible()) << outside;
+  }
+  // The entry's own index hides and shows it.
+  const dui::WPARAM index = static_cast<dui::WPARAM>(count - 1);
+  w.SendMessage(shell::WM_DEVICE_OPTION_STATE, index, 0);
+  EXPECT_FALSE(entry->IsOwnVisible());
+  w.SendMessage(shell::WM_DEVICE_OPTION_STATE, index, 1);
+  EXPECT_TRUE(entry->IsOwnVisible());
+}
+
+TEST_F(MainWndTest, APadAndAHeadsetAreReportedUnderTheirOwnFamilies) {
+  std::mutex m;
+  std::vector<std::string> lines;
+  sys::SetDebugSink([&](std::string_view l) {
+    std::lock_guard lock(m);
+    lines.emplace_back(l);
+  });
+  auto seen = [&](const char* text) {
+    std::lock_guard lock(m);
+    return std::count(lines.begin(), lines.end(), text);
+  };
+  const auto dir = MakeTempDir("hid");
+  hid::SetVirtualHidDirOverride(dir);
+  std::string error;
+  auto sim = devsim::Simulator::Start(dir, {devsim::DeviceKind::Pad, devsim::DeviceKind::Headset}, &error);
+  ASSERT_TRUE(sim) << error;
+  EXPECT_TRUE(WaitFor([&] { return seen("添加一个鼠标垫设备") > 0 && seen("添加一个耳机设备") > 0; }, 20000));
+  sim->Stop();
+  EXPECT_TRUE(WaitFor([&] { return seen("删除一个鼠标垫设备") > 0 && seen("删除一个耳机设备") > 0; }, 20000));
+  hid::SetVirtualHidDirOverride(std::nullopt);
+  sys::SetDebugSink(nullptr);
+  // Each family is named once per interface it binds: the headset is no mouse pad.
+  EXPECT_EQ(seen("添加一个鼠标垫设备"), seen("删除一个鼠标垫设备"));
+  EXPECT_EQ(seen("添加一个耳机设备"), seen("删除一个耳机设备"));
+  EXPECT_EQ(seen("添加一个未知设备"), 0);
+}
+
 TEST_F(MainWndTest, DisplayChangesRedoTheLayoutAndKeepTheVisibility) {
   w.GetWidget()->resize(640, 400);
   w.SendMessage(dui::WM_DISPLAYCHANGE, 0, 0);
@@ -263,14 +322,24 @@ TEST_F(MainWndTest, ADpiChangeEndsInTheFixedLayoutAtOneHundredPercent) {
   EXPECT_EQ(w.GetWidget()->size(), QSize(shell::kMainWidth, shell::kMainHeight));
 }
 
-TEST_F(MainWndTest, GameEventsAndAudioFramesAreTakenWithoutADevice) {
+TEST_F(MainWndTest, GameEventsAndAudioFramesReachTheWindowWithoutADevice) {
+  // Each call from the bus arrives as its window message with its values
+  // (the window says so on the debug output while no device takes them).
+  std::vector<std::string> lines;
+  sys::SetDebugSink([&](std::string_view l) { lines.emplace_back(l); });
   w.OnGameEvent(ipc::GameEvent::Kill, 1, 5);
   std::array<int32_t, ipc::kAudioLevelCount> levels{};
   w.OnAudioLevels(levels);
   w.OnAudioBytes(ipc::AudioBytes{1, 2, 3, 4, 5, 6});
   EXPECT_TRUE(w.OnDeviceQuery().empty());
   Settle();
-  EXPECT_TRUE(dui::IsWindow(w.GetHWND()));
+  sys::SetDebugSink(nullptr);
+  auto has = [&](const std::string& part) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+  };
+  EXPECT_TRUE(has(std::string(ipc::GameEventMessageName(ipc::GameEvent::Kill)) + " kind 1 value 5"));
+  EXPECT_TRUE(has("(" + std::to_string(sizeof levels) + " bytes)"));
+  EXPECT_TRUE(has("(6 bytes)"));
 }
 
 TEST_F(MainWndTest, ControlsOfTheProgramAreCreatedOnlyForKnownElements) {
