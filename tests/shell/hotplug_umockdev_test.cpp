@@ -5,6 +5,8 @@
 
 #include <umockdev.h>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -102,6 +104,10 @@ TEST(HotplugUnderUmockdev, PlugAndUnplugReachTheWindowWithoutTheSafetyPass) {
   ASSERT_TRUE(WaitFor([&] { return receiver.Got(shell::WM_DEVICE_ATTACHED, 4) && receiver.Got(shell::WM_DEVICE_ATTACHED, 5); }, 10000));
   EXPECT_EQ(table[4].path, "hid#vid_320f&pid_222e&mi_01&col04#hidraw:/dev/hidraw1");
 
+  // As the kernel does it: the node is gone before the announcement, so the
+  // pass the announcement wakes finds it gone (with the node still there that
+  // pass could miss the removal and only the safety pass would notice).
+  ::unlink("/dev/hidraw1");  // the testbed's node (umockdev redirects /dev)
   umockdev_testbed_uevent(testbed, kHidraw, "remove");
   umockdev_testbed_remove_device(testbed, kHidraw);
   ASSERT_TRUE(WaitFor([&] { return receiver.Got(shell::WM_DEVICE_DETACHED, 4) && receiver.Got(shell::WM_DEVICE_DETACHED, 5); }, 10000));

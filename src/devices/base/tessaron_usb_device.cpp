@@ -220,7 +220,7 @@ int CTessaronUSBDevice::EventPass(uint32_t readTimeoutMs) {
     // Under the I/O lock, so that the link cannot close under the unpack.
     std::lock_guard io(transport_.IoLock());
     if (!eventLinkOpen_.load() || !link.UnpackInputReport(report, got)) return -1;
-    std::span<hid::HidDataItem> items = link.DataItems(hid::ReportType::Input);
+    const std::vector<hid::HidDataItem> items = link.DataItems(hid::ReportType::Input);  // a copy
     if (items.empty()) return -1;
     const hid::HidDataItem& item = items[0];
     if (item.isButtonData) usage = item.usageList.empty() ? 0 : item.usageList[0];
