@@ -114,6 +114,9 @@ CMainWnd::CMainWnd(ipc::ProgramService* service) : service_(service) {
   // Typing into the key capture field needs the input hook.
   AddNotifyHandler(QStringLiteral("setfocus"), QStringLiteral("keyset_keyboard_text_edit"),
                    [this](dui::TNotifyUI&) { SendMessage(WM_HOOK_ENABLE, 1, 0); });
+  // ... and only while it has the focus: the hook keeps every key from every program.
+  AddNotifyHandler(QStringLiteral("killfocus"), QStringLiteral("keyset_keyboard_text_edit"),
+                   [this](dui::TNotifyUI&) { SendMessage(WM_HOOK_ENABLE, 0, 0); });
 }
 
 CMainWnd::~CMainWnd() {
@@ -223,8 +226,12 @@ void CMainWnd::BuildMessageTables() {
                     h = true;
                     return dui::LRESULT{0};
                   }});
-  rows.push_back({WM_HOOK_ENABLE, [unhandled](dui::WPARAM w, dui::LPARAM, bool& h) {
-                    sys::DebugOutF("input hook %s requested; no hook in this build", w ? "install" : "removal");
+  rows.push_back({WM_HOOK_ENABLE, [this, unhandled](dui::WPARAM w, dui::LPARAM, bool& h) {
+                    if (w == 0) {
+                      hook_.RemoveHooks();
+                    } else if (!hook_.SetHook(HOOK_MODE_SINGLEKEY, GetHWND(), true, true)) {
+                      hook_.TellUserNoInputAccess(GetHWND(), HOOK_MODE_SINGLEKEY);
+                    }
                     return unhandled(h);
                   }});
   rows.push_back({dui::WM_DPICHANGED, [this, unhandled](dui::WPARAM w, dui::LPARAM l, bool& h) {
@@ -380,6 +387,7 @@ void CMainWnd::ShutDown() {
   KillTimer(TIMER_TRAY_MENU);
   KillTimer(TIMER_PROFILE_SWITCH);
   KillTimer(TIMER_GAME_EVENT_END);
+  hook_.RemoveHooks();
   threads_.StopAll();
   if (service_) service_->StopCompanion();
   dui::PostQuitMessage(0);
@@ -431,6 +439,8 @@ void CMainWnd::ShowAndRaise() {
 
 void CMainWnd::HideToTray() {
   CloseAuxiliaryWindows();
+  // No grab outlives the window the user sees.
+  hook_.RemoveHooks();
   if (TrayAvailable()) {
     ShowWindow(false, true);
   } else {

@@ -23,6 +23,7 @@
 #include "platform/dui/window.h"
 #include "platform/hid/hotplug_monitor.h"
 #include "platform/ipc/program_handler.h"
+#include "shell/device_hook.h"
 #include "shell/device_registry.h"
 #include "shell/thread_slots.h"
 
@@ -111,6 +112,7 @@ class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler {
   dui::CMenuWnd* TrayMenu() const { return trayMenu_.get(); }
   CAboutWnd* AboutWindow() const;
   QSize ScreenSize() const { return screenSize_; }
+  CDeviceHook& InputHook() { return hook_; }
 
  protected:
   QString GetWindowClassName() const override { return QStringLiteral("MainWnd"); }
@@ -164,6 +166,8 @@ class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler {
   CDeviceRegistry registry_;
   hid::HotplugMonitor hotplug_;
   CThreadSlots threads_;
+  // Key capture and macro recording; removed when the window hides or goes.
+  CDeviceHook hook_;
 
   // The nine caption controls (any may be missing from a layout).
   dui::CControlUI* closeBtn_ = nullptr;
