@@ -79,7 +79,18 @@ class X11Backend final : public InputBackend {
     }
     XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
     XISelectEvents(dpy_, root_, &mask, 1);
-    numLockMask_ = XkbKeysymToModifiers(dpy_, XK_Num_Lock);
+    // Num Lock is followed through XKB state notifications, which come in
+    // order with the raw events: querying the state per key would see
+    // toggles that happened after the key.
+    int xkbOpcode = 0, xkbError = 0, xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion;
+    if (XkbQueryExtension(dpy_, &xkbOpcode, &xkbEventBase_, &xkbError, &xkbMajor, &xkbMinor)) {
+      numLockMask_ = XkbKeysymToModifiers(dpy_, XK_Num_Lock);
+      XkbSelectEventDetails(dpy_, XkbUseCoreKbd, XkbStateNotify, XkbModifierLockMask, XkbModifierLockMask);
+      XkbStateRec state{};
+      if (XkbGetState(dpy_, XkbUseCoreKbd, &state) == Success) numLock_ = (state.locked_mods & numLockMask_) != 0;
+    } else {
+      xkbEventBase_ = -1;
+    }
     if (options_.grabKeyboard) {
       int status = AlreadyGrabbed;
       for (int i = 0; i < kGrabAttempts; ++i) {
@@ -144,6 +155,13 @@ class X11Backend final : public InputBackend {
   }
 
   void Handle(XEvent& ev) {
+    if (xkbEventBase_ >= 0 && ev.type == xkbEventBase_) {
+      const auto& xkb = reinterpret_cast<const XkbEvent&>(ev);
+      if (xkb.any.xkb_type == XkbStateNotify && numLockMask_ != 0) {
+        numLock_ = (xkb.state.locked_mods & numLockMask_) != 0;
+      }
+      return;
+    }
     XGenericEventCookie* cookie = &ev.xcookie;
     if (cookie->type != GenericEvent || cookie->extension != xiOpcode_) return;
     if (!XGetEventData(dpy_, cookie)) return;
@@ -162,7 +180,7 @@ class X11Backend final : public InputBackend {
         in.kind = RawInput::Kind::Key;
         in.code = static_cast<uint16_t>(raw->detail - 8);  // X keycodes are evdev codes + 8
         in.value = cookie->evtype == XI_RawKeyPress ? 1 : 0;
-        in.numLock = NumLockOn();
+        in.numLock = numLock_;
         break;
       }
       case XI_RawButtonPress:
@@ -209,12 +227,6 @@ class X11Backend final : public InputBackend {
     return false;
   }
 
-  bool NumLockOn() {
-    XkbStateRec state{};
-    if (numLockMask_ == 0 || XkbGetState(dpy_, XkbUseCoreKbd, &state) != Success) return false;
-    return (state.locked_mods & numLockMask_) != 0;
-  }
-
   void Release() {
     std::lock_guard lock(closeMutex_);
     if (grabbed_ && !grabConn_.lost) {
@@ -242,6 +254,8 @@ class X11Backend final : public InputBackend {
   RawSink sink_;
   Window root_ = 0;
   unsigned numLockMask_ = 0;
+  int xkbEventBase_ = -1;
+  bool numLock_ = false;  // the reader thread's once it runs
   ConnectionState conn_;
   ConnectionState grabConn_;
   hid::AbortSignal abort_;

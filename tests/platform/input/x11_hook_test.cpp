@@ -139,7 +139,7 @@ TEST_F(X11Hook, KeypadFollowsNumLock) {
   x.Tap(XKey(KEY_NUMLOCK));
   ASSERT_TRUE(log.WaitCount(8));
   const auto events = log.Take();
-  // One of the two presses had Num Lock on, the other off.
+  // The two presses had opposite Num Lock states, whatever the state was before.
   const uint32_t first = events[0].key.vkCode, second = events[4].key.vkCode;
   EXPECT_TRUE((first == 0x67 && second == 0x24) || (first == 0x24 && second == 0x67)) << first << " " << second;
   EXPECT_EQ(events[0].key.scanCode, 0x47u);
