@@ -114,9 +114,6 @@ CMainWnd::CMainWnd(ipc::ProgramService* service) : service_(service) {
   // Typing into the key capture field needs the input hook.
   AddNotifyHandler(QStringLiteral("setfocus"), QStringLiteral("keyset_keyboard_text_edit"),
                    [this](dui::TNotifyUI&) { SendMessage(WM_HOOK_ENABLE, 1, 0); });
-  // ... and only while it has the focus: the hook keeps every key from every program.
-  AddNotifyHandler(QStringLiteral("killfocus"), QStringLiteral("keyset_keyboard_text_edit"),
-                   [this](dui::TNotifyUI&) { SendMessage(WM_HOOK_ENABLE, 0, 0); });
 }
 
 CMainWnd::~CMainWnd() {
