@@ -227,7 +227,7 @@ void CMainWnd::BuildMessageTables() {
                     if (w == 0) {
                       hook_.RemoveHooks();
                     } else if (!hook_.SetHook(HOOK_MODE_SINGLEKEY, GetHWND(), true, true)) {
-                      hook_.TellUserNoInputAccess(GetHWND(), HOOK_MODE_SINGLEKEY);
+                      OnNoInputAccess();
                     }
                     return unhandled(h);
                   }});
@@ -446,6 +446,8 @@ void CMainWnd::HideToTray() {
     SendMessage(dui::WM_SYSCOMMAND, dui::SC_MINIMIZE, 0);
   }
 }
+
+void CMainWnd::OnNoInputAccess() { hook_.TellUserNoInputAccess(GetHWND(), HOOK_MODE_SINGLEKEY); }
 
 bool CMainWnd::TrayAvailable() const { return dui::CTrayIcon::IsAvailable() && tray_.IsVisible(); }
 

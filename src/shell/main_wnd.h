@@ -125,6 +125,9 @@ class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler {
 
   // Whether the desktop shows tray icons.
   virtual bool TrayAvailable() const;
+  // Key capture could not get the input hook: tells the user how to grant
+  // access to the input devices.
+  virtual void OnNoInputAccess();
   // Whether the settings window can be opened in this build.
   virtual bool SettingsWindowAvailable() const { return false; }
 

@@ -64,7 +64,7 @@ class DeviceHookTest : public XvfbTest {
     hook.RemoveHooks();
     if (win.GetHWND()) win.DestroyWindow();
     ClearQuitRequest();
-    ::unsetenv("TALVO_INPUT_BACKEND");
+    ::setenv("TALVO_INPUT_BACKEND", "none", 1);
     XvfbTest::TearDown();
   }
   bool WaitGot(size_t n) { return WaitFor([&] { return win.got.size() >= n; }, 10000); }
@@ -191,7 +191,7 @@ class MainWndHookTest : public SkinTest {
     if (w.GetHWND()) w.DestroyWindow();
     ClearQuitRequest();
     SkinTest::TearDown();
-    ::unsetenv("TALVO_INPUT_BACKEND");
+    ::setenv("TALVO_INPUT_BACKEND", "none", 1);
     other_.reset();
   }
   std::unique_ptr<XTestClient> other_;
@@ -247,11 +247,13 @@ TEST_F(MainWndHookTest, WithoutInputAccessTheUserIsToldHowToGetItOnce) {
     Click(FindControlIn(box, QStringLiteral("confirm_btn")));
   });
   poll.start(10);
+  w.showNoInputAccessNotice = true;
   w.SendMessage(shell::WM_HOOK_ENABLE, 1, 0);
   w.SendMessage(shell::WM_HOOK_ENABLE, 0, 0);
   w.SendMessage(shell::WM_HOOK_ENABLE, 1, 0);  // the field got the focus again: no second box
   poll.stop();
   EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(w.noInputAccessNotices, 2);
   EXPECT_TRUE(shown.contains(QStringLiteral("\"input\" group"))) << shown.toStdString();
   EXPECT_FALSE(w.InputHook().IsKeyboardHookInstalled());
 }

@@ -32,6 +32,10 @@ class TestMainWnd : public shell::CMainWnd {
  public:
   using CMainWnd::CMainWnd;
   bool trayAvailable = true;
+  // Key capture without input access: counted; the real (modal) notice only
+  // when a test asks for it.
+  int noInputAccessNotices = 0;
+  bool showNoInputAccessNotice = false;
   dui::CControlUI* Find(const QString& name) { return m_pm.FindControl(name); }
   template <typename T>
   T* Find(const QString& name) {
@@ -40,6 +44,10 @@ class TestMainWnd : public shell::CMainWnd {
 
  protected:
   bool TrayAvailable() const override { return trayAvailable; }
+  void OnNoInputAccess() override {
+    ++noInputAccessNotices;
+    if (showNoInputAccessNotice) CMainWnd::OnNoInputAccess();
+  }
 };
 
 // Runs the event loop (and pending layouts) until pred holds or time is up.

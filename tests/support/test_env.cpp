@@ -29,6 +29,9 @@ void InstallTestHome() {
     ::setenv(var, p.c_str(), 1);
   }
   if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // No test reads (or grabs) the machine's real keyboard: the input hook
+  // reads nothing unless a test points it at its own Xvfb.
+  ::setenv("TALVO_INPUT_BACKEND", "none", 1);
 }
 
 void RemoveTestHome() {

@@ -2,18 +2,21 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/sys/debug_output.h"
 
 namespace input {
 namespace {
 
-InputHook::Backend FromEnvironment() {
+// Auto unless TALVO_INPUT_BACKEND says otherwise; nullopt for "none".
+std::optional<InputHook::Backend> FromEnvironment() {
   const char* forced = std::getenv("TALVO_INPUT_BACKEND");
   if (!forced || !*forced) return InputHook::Backend::Auto;
   if (std::strcmp(forced, "x11") == 0) return InputHook::Backend::X11;
   if (std::strcmp(forced, "evdev") == 0) return InputHook::Backend::Evdev;
-  sys::DebugOutF("TALVO_INPUT_BACKEND=%s is neither x11 nor evdev; choosing by the session", forced);
+  if (std::strcmp(forced, "none") == 0) return std::nullopt;
+  sys::DebugOutF("TALVO_INPUT_BACKEND=%s is not x11, evdev or none; choosing by the session", forced);
   return InputHook::Backend::Auto;
 }
 
@@ -27,7 +30,15 @@ std::unique_ptr<InputHook> InputHook::Start(const Options& options, HookSink sin
     if (std::optional<HookEvent> ev = translator->Translate(in)) sink(*ev);
   };
 
-  Backend backend = options.backend == Backend::Auto ? FromEnvironment() : options.backend;
+  Backend backend = options.backend;
+  if (backend == Backend::Auto) {
+    const std::optional<Backend> chosen = FromEnvironment();
+    if (!chosen) {
+      if (error) *error = "reading input is switched off (TALVO_INPUT_BACKEND=none)";
+      return nullptr;
+    }
+    backend = *chosen;
+  }
   std::string x11Error;
   if (backend == Backend::X11 || (backend == Backend::Auto && std::getenv("DISPLAY") && *std::getenv("DISPLAY"))) {
     if (auto b = StartX11Backend(backendOptions, raw, &x11Error)) return std::unique_ptr<InputHook>(new InputHook(std::move(b)));

@@ -23,8 +23,10 @@
 //   high word. Buttons are never swallowed (a recording is stopped with a
 //   click), and pointer motion is not reported. x/y hold the pointer position
 //   on X11 (hasPosition); evdev knows no position.
-// - Backend: TALVO_INPUT_BACKEND=x11 or evdev forces one; otherwise X11 when
-//   DISPLAY is set and the server has XInput2, else evdev.
+// - Backend: TALVO_INPUT_BACKEND=x11 or evdev forces one, =none reads nothing
+//   (the tests' default, so no test touches the machine's keyboard);
+//   otherwise X11 when DISPLAY is set and the server has XInput2, else evdev.
+//   An explicit Options::backend overrides the variable.
 // - Start fails (null, *error set to a sentence for the user) when neither
 //   backend can read input, typically on Wayland without read access to
 //   /dev/input; it never blocks for long.
@@ -51,7 +53,7 @@ class InputHook {
     bool keys = true;
     bool buttons = true;
     bool grabKeyboard = true;
-    Backend backend = Backend::Auto;  // Auto honours TALVO_INPUT_BACKEND
+    Backend backend = Backend::Auto;  // Auto honours TALVO_INPUT_BACKEND (x11, evdev, none)
   };
 
   static std::unique_ptr<InputHook> Start(const Options& options, HookSink sink, std::string* error);

@@ -12,6 +12,7 @@
 
 #include "platform/input/evdev_backend.h"
 #include "platform/input/evdev_reader.h"
+#include "platform/input/input_hook.h"
 
 namespace {
 
@@ -232,6 +233,19 @@ TEST(EvdevBackend, AThrowingSinkStopsTheReaderAndClosesEveryNode) {
   keyboard.Write({Ev(EV_KEY, KEY_W, 1), Syn()});
   ASSERT_TRUE(backend->WaitNodeCount(0, 10000));  // closing a node ends its grab
   backend.reset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InputHookStart, TestsReadNoRealInputUnlessTheyAskForTheirOwnServer) {
+  // The test environment switches input reading off, so no test can grab the
+  // keyboard of the machine it runs on.
+  std::string error;
+  auto hook = input::InputHook::Start({}, [](const input::HookEvent&) {}, &error);
+  EXPECT_EQ(hook, nullptr);
+  EXPECT_EQ(error, "reading input is switched off (TALVO_INPUT_BACKEND=none)");
 }
 
 }  // namespace
