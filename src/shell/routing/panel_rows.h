@@ -18,6 +18,8 @@ namespace shell::routing {
 std::vector<RouteRow> WindowRows();
 // The profile bar of each device page.
 std::vector<RouteRow> ProfileBarRows();
+// Every device page: restoring the factory settings.
+std::vector<RouteRow> DevicePageRows();
 // The device list: choosing an entry; its synchronisation mark.
 std::vector<RouteRow> DeviceListRows();
 // Shows the page and the power display an entry is bound to.

@@ -1,6 +1,7 @@
 #include "shell/routing/profile_actions.h"
 
 #include "controls/device_profile_ui.h"
+#include "devices/base/tessaron_usb_device.h"
 #include "platform/sys/debug_output.h"
 #include "shell/main_wnd.h"
 #include "shell/routing/route_device.h"
@@ -20,14 +21,20 @@ void ApplyChosenProfile(CMainWnd& window) {
   ProfileChanged(window, *bar);
 }
 
-void ProfileChanged(CMainWnd&, controls::CDeviceProfileUI& bar) {
-  // Loading the profile into the device and writing it to the hardware is the
-  // device object's part; pages without one keep their files only.
-  sys::DebugOutF("current profile is now %s", bar.GetCurrentProfileId().toUtf8().constData());
+devices::CTessaronUSBDevice* DeviceOfBar(CMainWnd& window, controls::CDeviceProfileUI& bar) {
+  const RouteDevice selected = SelectedDevice(window);
+  if (!selected || !IsInside(&bar, selected.page)) return nullptr;
+  return dynamic_cast<devices::CTessaronUSBDevice*>(selected.device);
 }
 
-void ShowFeaturePage(CMainWnd&, controls::CDeviceProfileUI&, int tab) {
-  sys::DebugOutF("feature tab %d chosen", tab);
+void ProfileChanged(CMainWnd& window, controls::CDeviceProfileUI& bar) {
+  sys::DebugOutF("current profile is now %s", bar.GetCurrentProfileId().toUtf8().constData());
+  // The device loads the profile and writes it into the hardware.
+  if (devices::CTessaronUSBDevice* device = DeviceOfBar(window, bar)) device->Commit();
+}
+
+void ShowFeaturePage(CMainWnd& window, controls::CDeviceProfileUI& bar, int tab) {
+  if (devices::CTessaronUSBDevice* device = DeviceOfBar(window, bar)) device->SetFunctionTab(tab);
 }
 
 }  // namespace shell::routing

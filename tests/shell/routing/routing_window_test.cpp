@@ -20,7 +20,9 @@
 #include "../shell_test_util.h"
 #include "config_store/device_folders.h"
 #include "config_store/json_file_util.h"
+#include "../../devices/base/emulated_devices.h"
 #include "controls/device_profile_ui.h"
+#include "devices/base/tessaron_usb_device.h"
 #include "panels/device_list/device_entry_target.h"
 #include "panels/device_list/device_option_ui.h"
 #include "panels/shoot/shoot_control_ui.h"
@@ -418,6 +420,130 @@ TEST_F(RoutingWindowTest, WithNoDeviceEveryDeviceRowDoesNothing) {
     EXPECT_EQ(DebugLinesWith("no device selected"), 1);
   }
   EXPECT_EQ(List().toStyledString(), listBefore);
+}
+
+// The page of an emulated mouse, as a device object: its profile bar and the
+// switch its feature tabs drive.
+const char* kDevicePage = R"(<Window><TessaronUSBDevice name="routing_test_device">
+  <VerticalLayout inset="10,10,10,10" childpadding="6">
+    <DeviceProfile name="DeviceProfileItem" height="76"><DeviceProfileUI/></DeviceProfile>
+    <TabLayout name="device_function_switch"><Control/><Control/><Control/><Control/></TabLayout>
+    <TabLayout name="device_key_function_switch"><Control/><Control/><Control/></TabLayout>
+  </VerticalLayout></TessaronUSBDevice></Window>)";
+
+TEST_F(RoutingWindowTest, TheFeatureTabsAndProfileSwitchReachTheEmulatedMouse) {
+  talvo::test::EmulatedDevices emulator;
+  std::string error;
+  ASSERT_TRUE(emulator.Start(MakeTempDir("devsim"), &error)) << error;
+  auto* pages = w.Find<dui::CTabLayoutUI>("device_switch");
+  auto* list = w.Find<dui::CContainerUI>("device_select_layout");
+  dui::CDialogBuilder builder;
+  auto* mouse = dynamic_cast<devices::CTessaronUSBDevice*>(
+      builder.Create(QString::fromLatin1(kDevicePage), &w, w.GetPaintManager(), pages));
+  ASSERT_NE(mouse, nullptr);
+  ASSERT_TRUE(mouse->SetUpFromTables(0, QStringLiteral("routing test page"), w.GetHWND(),
+                                     talvo::test::EmulatedDevices::IdentityRow(talvo::test::kRowMouseCable), nullptr));
+  ASSERT_EQ(mouse->AttachLink(emulator.Slot(talvo::test::kRowMouseCable)), devlink::RESULT_OK);
+  auto* mouseBar = dynamic_cast<CDeviceProfileUI*>(mouse->FindSubControl(QStringLiteral("DeviceProfileItem")));
+  ASSERT_NE(mouseBar, nullptr);
+  mouseBar->SetDeviceType(2);
+  mouseBar->SetFolders(folder, config_store::DefaultProfilePath("mouse"));
+  mouseBar->InitProfiles();
+  mouseBar->SelectTab(1);
+  dui::CDialogBuilder entryBuilder;
+  auto* entry = dynamic_cast<panels::CDeviceOptionUI*>(entryBuilder.Create(
+      QStringLiteral("XML\\CustomControlXML\\DeviceOption.xml"), &w, w.GetPaintManager(), list));
+  ASSERT_NE(entry, nullptr);
+  entry->SetDeviceType(2);
+  entry->SetDevice(mouse, QStringLiteral("mouse"));
+  entry->BindTab(QStringLiteral("device_switch"), pages->GetItemIndex(mouse));
+  entry->BindPowerTab(QStringLiteral("device_power_switch"), -1);
+  entry->SetVisible(true);
+  entry->SetSelected(true);
+  pages->SelectItem(pages->GetItemIndex(mouse));
+  w.ShowNoDeviceLink(false);
+  Settle();
+
+  // Tab 5 shows page 2 of the function switch (Part of the device base).
+  auto* functions = dynamic_cast<dui::CTabLayoutUI*>(mouse->FindSubControl(QStringLiteral("device_function_switch")));
+  ASSERT_NE(functions, nullptr);
+  Click(mouse->FindSubControl(QStringLiteral("cursor_Op_tab")));
+  Settle();
+  EXPECT_EQ(mouse->GetFunctionTab(), 5);
+  EXPECT_EQ(functions->GetCurSel(), 2);
+  Click(mouse->FindSubControl(QStringLiteral("system_Op_tab")));
+  Settle();
+  EXPECT_EQ(mouse->GetFunctionTab(), 4);
+  EXPECT_EQ(functions->GetCurSel(), 3);
+
+  // A profile chosen in the drop-down becomes current and the device takes it.
+  if (!mouseBar->IsMenuVisible()) Click(mouse->FindSubControl(QStringLiteral("profile_fun_spread_btn")));
+  Settle();
+  AnswerBox("confirm_btn", [&] { Click(mouse->FindSubControl(QStringLiteral("device_add_btn"))); });
+  ASSERT_EQ(mouseBar->GetCombo()->GetCount(), 2);
+  debug.clear();
+  mouseBar->GetCombo()->SelectItem(1, false, true);
+  ASSERT_TRUE(WaitFor([&] { return DebugLinesWith("current profile is now") > 0; }, 3000));
+  EXPECT_EQ(mouseBar->GetCurrentProfileId().toStdString(), List()["profilelist"][1]["profileUUID"].asString());
+  EXPECT_EQ(List()["profileselect"].asInt(), 1);
+  entry->SetVisible(false);
+  mouse->Remove();
+}
+
+// A device object whose default-profile load and refresh are counted.
+class CountingDevice : public devices::CTessaronUSBDevice {
+ public:
+  int loads = 0;
+  int refreshes = 0;
+  void LoadProfile() override { ++loads; }
+  void RefreshUi() override { ++refreshes; }
+};
+
+TEST_F(RoutingWindowTest, TheDefaultButtonAsksAndTheDeviceLoadsItsDefaults) {
+  talvo::test::EmulatedDevices emulator;
+  std::string error;
+  ASSERT_TRUE(emulator.Start(MakeTempDir("devsim"), &error)) << error;
+  auto* pages = w.Find<dui::CTabLayoutUI>("device_switch");
+  auto* list = w.Find<dui::CContainerUI>("device_select_layout");
+  auto* device = new CountingDevice();
+  ASSERT_TRUE(pages->Add(device));
+  dui::CDialogBuilder builder;
+  ASSERT_NE(builder.Create(QStringLiteral(R"(<Window><VerticalLayout inset="10,10,10,10">
+      <DeviceProfile name="DeviceProfileItem" height="76"><DeviceProfileUI/></DeviceProfile>
+      <Button name="default_btn" text="defaults" width="90" height="30"/></VerticalLayout></Window>)"),
+                           &w, w.GetPaintManager(), device),
+            nullptr);
+  ASSERT_TRUE(device->SetUpFromTables(0, QStringLiteral("routing test page"), w.GetHWND(),
+                                      talvo::test::EmulatedDevices::IdentityRow(talvo::test::kRowMouseCable), nullptr));
+  auto* deviceBar = dynamic_cast<CDeviceProfileUI*>(device->FindSubControl(QStringLiteral("DeviceProfileItem")));
+  ASSERT_NE(deviceBar, nullptr);
+  deviceBar->SetDeviceType(2);
+  deviceBar->SetFolders(folder, config_store::DefaultProfilePath("mouse"));
+  deviceBar->InitProfiles();
+  dui::CDialogBuilder entryBuilder;
+  auto* entry = dynamic_cast<panels::CDeviceOptionUI*>(entryBuilder.Create(
+      QStringLiteral("XML\\CustomControlXML\\DeviceOption.xml"), &w, w.GetPaintManager(), list));
+  ASSERT_NE(entry, nullptr);
+  entry->SetDeviceType(2);
+  entry->SetDevice(device, QStringLiteral("mouse"));
+  entry->BindTab(QStringLiteral("device_switch"), pages->GetItemIndex(device));
+  entry->SetVisible(true);
+  entry->SetSelected(true);
+  pages->SelectItem(pages->GetItemIndex(device));
+  w.ShowNoDeviceLink(false);
+  Settle();
+
+  // The link is not open yet: nothing, not even the question.
+  EXPECT_FALSE(AnswerBox("confirm_btn", [&] { Click(device->FindSubControl(QStringLiteral("default_btn"))); }));
+  ASSERT_EQ(device->AttachLink(emulator.Slot(talvo::test::kRowMouseCable)), devlink::RESULT_OK);
+  const auto no = AnswerBox("cancel_btn", [&] { Click(device->FindSubControl(QStringLiteral("default_btn"))); });
+  EXPECT_EQ(no, QStringLiteral("Restore the default settings? The changes you made will be lost."));
+  EXPECT_EQ(device->loads, 0);
+  AnswerBox("confirm_btn", [&] { Click(device->FindSubControl(QStringLiteral("default_btn"))); });
+  EXPECT_EQ(device->loads, 1);
+  EXPECT_EQ(device->refreshes, 1);
+  entry->SetVisible(false);
+  device->Remove();
 }
 
 TEST_F(RoutingWindowTest, AClickThatReachesADeviceWhoseLinkHasGoneDoesNothing) {
