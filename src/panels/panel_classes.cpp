@@ -2,6 +2,8 @@
 
 #include "panels/device_list/device_option_ui.h"
 #include "panels/device_list/mp_device_power_ui.h"
+#include "panels/headset_audio/magic_control_ui.h"
+#include "panels/headset_audio/voice6533_control_ui.h"
 #include "panels/shoot/shoot_control_ui.h"
 
 namespace panels {
@@ -11,6 +13,8 @@ std::vector<controls::ControlClass> PanelControlClasses() {
       {"CDeviceOptionUI", [] { return new CDeviceOptionUI(); }},
       {"CMpDevicePowerUI", [] { return new CMpDevicePowerUI(); }},
       {"CShootControlUI", [] { return new CShootControlUI(); }},
+      {"CVoice6533ControlUI", [] { return new CVoice6533ControlUI(); }},
+      {"CMagicControlUI", [] { return new CMagicControlUI(); }},
   };
 }
 
