@@ -4,7 +4,8 @@ namespace shell::routing {
 
 std::vector<RouteRow> AssembleRoutes() {
   std::vector<RouteRow> rows;
-  for (auto panel : {WindowRows, ProfileBarRows, DevicePageRows, DeviceListRows, KeyCaptureRows, DpiEditRows, ShootRows}) {
+  for (auto panel : {WindowRows, ProfileBarRows, DevicePageRows, DeviceListRows, KeyCaptureRows, DpiEditRows,
+                     ShootRows, HeadsetAudioRows}) {
     std::vector<RouteRow> more = panel();
     rows.insert(rows.end(), more.begin(), more.end());
   }

@@ -30,6 +30,8 @@ std::vector<RouteRow> KeyCaptureRows();
 std::vector<RouteRow> DpiEditRows();
 // The shooting panel of the mouse page.
 std::vector<RouteRow> ShootRows();
+// The headset's audio pages (equaliser, microphone, voice changer).
+std::vector<RouteRow> HeadsetAudioRows();
 
 // Every panel's rows, in the order they are tried.
 std::vector<RouteRow> AssembleRoutes();
