@@ -19,20 +19,8 @@ inline constexpr std::array<uint8_t, 5> kStepThresholds = {8, 6, 4, 2, 1};
 inline constexpr uint8_t kMaxHeadsetMode = 8;
 inline constexpr size_t kHeadsetLeds = 13;
 
-namespace detail {
-constexpr std::array<uint8_t, 96> MakeCurve96() {
-  // The breathing curve's rising values from 22 up (its entries 16-63),
-  // then the same 48 falling.
-  std::array<uint8_t, 96> c{};
-  for (size_t i = 0; i < 48; ++i) {
-    c[i] = effects::kBreathRise[16 + i];
-    c[95 - i] = effects::kBreathRise[16 + i];
-  }
-  return c;
-}
-}  // namespace detail
-
-inline constexpr std::array<uint8_t, 96> Curve96 = detail::MakeCurve96();
+// The wave's 96-value curve is the shared engine's.
+using effects::Curve96;
 
 // Passes of the effect thread between two steps of a mode at a speed
 // (speeds above 4 act as 4; every mode has the same row).
