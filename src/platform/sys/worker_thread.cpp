@@ -31,10 +31,16 @@ void WorkerThread::Start(Body body) {
   Reap();
   run_ = std::make_unique<Run>();
   Run* r = run_.get();
-  r->thread = std::thread([r, body = std::move(body)] {
-    body(r->exit);
-    r->done.Set();
-  });
+  try {
+    r->thread = std::thread([r, body = std::move(body)] {
+      body(r->exit);
+      r->done.Set();
+    });
+  } catch (...) {
+    // No thread: nothing runs, and a later Stop must not wait for one.
+    run_.reset();
+    throw;
+  }
 }
 
 StopOutcome WorkerThread::Stop(uint32_t boundMs) {

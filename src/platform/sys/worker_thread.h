@@ -32,7 +32,8 @@ class WorkerThread {
   WorkerThread& operator=(const WorkerThread&) = delete;
 
   // Stops (and joins) any previous run, then starts the body on a new thread
-  // with a fresh, unset exit event.
+  // with a fresh, unset exit event. When no thread can be created it throws
+  // std::system_error and is left not running.
   void Start(Body body);
 
   // Signals the exit event and waits up to boundMs for the body to return.
