@@ -429,3 +429,52 @@ TEST_F(EmulatedDeviceTest, TheBreathingColourMovesOnlyWhenTheStepWraps) {
 }
 
 }  // namespace
+
+namespace {
+
+// A device class with its own preview table: thresholds by mode, its own
+// step for mode 5, per-LED work after every pass.
+class TableDevice : public CTessaronUSBDevice {
+ public:
+  ~TableDevice() override { Remove(); }
+  int steps5 = 0;
+  int afterPasses = 0;
+  bool everyPass = false;
+
+ protected:
+  uint32_t PreviewThreshold(int mode, int speed) const override {
+    return mode == 5 ? 3 : CTessaronUSBDevice::PreviewThreshold(mode, speed);
+  }
+  bool RunPreviewStep(int mode) override {
+    if (mode != 5) return CTessaronUSBDevice::RunPreviewStep(mode);
+    ++steps5;
+    return true;
+  }
+  void AfterPreviewPass() override { ++afterPasses; }
+  bool NeedsEveryPass() const override { return everyPass; }
+};
+
+TEST_F(EmulatedDeviceTest, ADeviceClassBringsItsOwnThresholdsStepsAndPerLedPass) {
+  TableDevice dev;
+  dev.SetUpFromTables(devices::kClassMousePad, "test", nullptr,
+                      talvo::test::EmulatedDevices::IdentityRow(talvo::test::kRowPad), nullptr);
+  ASSERT_EQ(dev.AttachLink(devices_.Slot(talvo::test::kRowPad)), devlink::RESULT_OK);
+  dev.SetPreviewEffect(5, 4, 0, 0, false, {});
+  uint64_t t = 0;
+  dev.PreviewPass(t);
+  for (int i = 1; i <= 9; ++i) dev.PreviewPass(t + 16 * i);
+  // Every third tick, whatever the speed.
+  EXPECT_EQ(dev.steps5, 3);
+  // Without per-LED work the device's pass runs only with a step.
+  EXPECT_EQ(dev.afterPasses, 3);
+  const devices::PreviewPassResult counting = dev.PreviewPass(t + 16 * 10);
+  EXPECT_EQ(counting.state, State::Counting);
+  EXPECT_EQ(counting.waitMs, 32u);
+  // With per-LED work it runs on every tick, and the thread wakes every tick.
+  dev.everyPass = true;
+  const devices::PreviewPassResult every = dev.PreviewPass(t + 16 * 11);
+  EXPECT_EQ(dev.afterPasses, 4);
+  EXPECT_EQ(every.waitMs, effects::kPreviewTickMs);
+}
+
+}  // namespace
