@@ -1,11 +1,18 @@
 #pragma once
 // What the main window keeps about attached devices: the interface slot
 // table (a run-time copy of the supported-interface table that the detection
-// thread fills) and the rules that tie a slot to the one physical device it
-// belongs to. A mouse shows up under two identities (cable and receiver) and
-// each identity has a command and an event interface; all of them lead to
-// one device, whose identity is its command interface's row under the cable
-// identity.
+// thread fills), the device objects in four lists (mice, keyboards, mouse
+// pads, headsets) with their list entries and power displays, and the rules
+// that tie a slot to the one physical device it belongs to. A mouse shows up
+// under two identities (cable and receiver) and each identity has a command
+// and an event interface; all of them lead to one device, whose identity is
+// its command interface's row under the cable identity.
+//
+// Device objects, entries and power displays belong to the window's layouts
+// ("device_switch", "device_select_layout", "device_power_switch"); the
+// registry only points at them, and they live as long as the window.
+
+#include <QPointer>
 
 #include <cstddef>
 #include <cstdint>
@@ -13,17 +20,12 @@
 #include <vector>
 
 #include "device_link/interface_table.h"
+#include "devices/base/tessaron_usb_device.h"
+#include "panels/device_list/device_option_ui.h"
+#include "panels/device_list/mp_device_power_ui.h"
+#include "platform/sys/device_type.h"
 
 namespace shell {
-
-enum class DeviceFamily { None, Keyboard, Mouse, MousePad, Headset };
-
-// Keyboard 1 and 9, mouse 2 and 6, mouse pad 3, headset 7.
-DeviceFamily FamilyOf(uint16_t deviceType);
-// The family's cable type: 1, 2, 3 or 7 (0 for None).
-uint16_t FamilyType(DeviceFamily family);
-// Types 6 and 9 are receiver interfaces; every other type is a cable one.
-bool IsReceiverType(uint16_t deviceType);
 
 // Equal in vendor, product, interface number, collection, type, role, usage
 // page and usage (path and attached flag are not compared).
@@ -34,11 +36,23 @@ bool SameIdentity(const devlink::InterfaceEntry& a, const devlink::InterfaceEntr
 // identity); for an event slot (role 255), the command row of the same
 // vendor, product and type, or for a receiver with a twin that row's twin.
 // -1 when s is outside the table or no such row exists.
-int IdentitySlot(std::span<const devlink::InterfaceEntry> slots, size_t s);
+int IdentitySlot(std::span<const devlink::InterfaceEntry> table, size_t s);
 
 // The other link of the same device is live: slot s has a twin that is
 // attached with a path and whose twin points back to s.
-bool TwinIsLive(std::span<const devlink::InterfaceEntry> slots, size_t s);
+bool TwinIsLive(std::span<const devlink::InterfaceEntry> table, size_t s);
+
+// One physical device.
+struct DeviceRecord {
+  int identitySlot = -1;  // the slot row that stands for it (IdentitySlot)
+  int deviceClass = -1;   // row of the device tables
+  uint16_t familyType = 0;
+  QPointer<devices::CTessaronUSBDevice> device;
+  QPointer<panels::CDeviceOptionUI> entry;
+  QPointer<panels::CMpDevicePowerUI> power;
+  // Its interface is bound but this user may not open it (udev rules missing).
+  bool accessDenied = false;
+};
 
 class CDeviceRegistry {
  public:
@@ -52,8 +66,34 @@ class CDeviceRegistry {
   const std::vector<devlink::InterfaceEntry>& Slots() const { return slots_; }
   bool HasSlot(size_t s) const { return s < slots_.size(); }
 
+  // Appends the record, and its device to its family's list and its power
+  // display to the list of power displays.
+  DeviceRecord& Add(const DeviceRecord& record);
+  DeviceRecord* FindByIdentity(int identitySlot);
+  DeviceRecord* FindByEntry(const panels::CDeviceOptionUI* entry);
+  DeviceRecord* FindByDevice(const devices::CTessaronUSBDevice* device);
+  // The device of slot s (through IdentitySlot), or null.
+  DeviceRecord* FindForSlot(size_t s);
+  std::vector<DeviceRecord>& Records() { return records_; }
+  const std::vector<DeviceRecord>& Records() const { return records_; }
+
+  // In creation order.
+  const std::vector<devices::CTessaronUSBDevice*>& Mice() const { return mice_; }
+  const std::vector<devices::CTessaronUSBDevice*>& Keyboards() const { return keyboards_; }
+  const std::vector<devices::CTessaronUSBDevice*>& MousePads() const { return pads_; }
+  const std::vector<devices::CTessaronUSBDevice*>& Headsets() const { return headsets_; }
+  const std::vector<panels::CMpDevicePowerUI*>& PowerDisplays() const { return powers_; }
+  // Every device that still exists, in creation order.
+  std::vector<devices::CTessaronUSBDevice*> AllDevices() const;
+
  private:
   std::vector<devlink::InterfaceEntry> slots_;
+  std::vector<DeviceRecord> records_;
+  std::vector<devices::CTessaronUSBDevice*> mice_;
+  std::vector<devices::CTessaronUSBDevice*> keyboards_;
+  std::vector<devices::CTessaronUSBDevice*> pads_;
+  std::vector<devices::CTessaronUSBDevice*> headsets_;
+  std::vector<panels::CMpDevicePowerUI*> powers_;
 };
 
 }  // namespace shell

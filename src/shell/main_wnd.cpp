@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include <array>
+#include <climits>
 
 #include "device_link/interface_table.h"
 #include "platform/dui/container.h"
@@ -77,32 +78,6 @@ constexpr std::array<CreateRow, 26> kCreateTable = {{
 }};
 
 
-// Family texts of the device debug lines. The headset has its own (it is
-// no mouse pad); a type outside the table says so.
-const char* FamilyAddedText(uint16_t type) {
-  switch (type) {
-    case devlink::DEVICE_KEYBOARD_CABLE:
-    case devlink::DEVICE_KEYBOARD_RECEIVER: return "添加一个键盘设备";
-    case devlink::DEVICE_MOUSE_CABLE:
-    case devlink::DEVICE_MOUSE_RECEIVER: return "添加一个鼠标设备";
-    case devlink::DEVICE_MOUSE_PAD: return "添加一个鼠标垫设备";
-    case devlink::DEVICE_HEADSET: return "添加一个耳机设备";
-    default: return "添加一个未知设备";
-  }
-}
-
-const char* FamilyRemovedText(uint16_t type) {
-  switch (type) {
-    case devlink::DEVICE_KEYBOARD_CABLE:
-    case devlink::DEVICE_KEYBOARD_RECEIVER: return "删除一个键盘设备";
-    case devlink::DEVICE_MOUSE_CABLE:
-    case devlink::DEVICE_MOUSE_RECEIVER: return "删除一个鼠标设备";
-    case devlink::DEVICE_MOUSE_PAD: return "删除一个鼠标垫设备";
-    case devlink::DEVICE_HEADSET: return "删除一个耳机设备";
-    default: return "删除一个未知设备";
-  }
-}
-
 }  // namespace
 
 CMainWnd::CMainWnd(ipc::ProgramService* service) : service_(service) {
@@ -141,6 +116,7 @@ void CMainWnd::BuildMessageTables() {
       {dui::WM_ACTIVATE,
        [this, unhandled](dui::WPARAM w, dui::LPARAM, bool& h) {
          active_ = w != 0;
+         for (devices::CTessaronUSBDevice* d : registry_.AllDevices()) d->SetWindowActive(active_);
          return unhandled(h);
        }},
       {dui::WM_MOUSELEAVE,
@@ -186,9 +162,11 @@ void CMainWnd::BuildMessageTables() {
          if (w == dui::PBT_APMRESUMEAUTOMATIC) {
            awake_ = true;
            sys::DebugOutF("resume: host lighting control %s", hostLightControl_ ? "on" : "off");
+           for (devices::CTessaronUSBDevice* d : registry_.AllDevices()) d->Resume(hostLightControl_);
          } else if (w == dui::PBT_APMSUSPEND) {
            awake_ = false;
            sys::DebugOut("suspend: host lighting control off until resume");
+           for (devices::CTessaronUSBDevice* d : registry_.AllDevices()) d->Suspend();
          }
          return unhandled(h);
        }},
@@ -278,14 +256,8 @@ void CMainWnd::BuildMessageTables() {
                     return unhandled(h);
                   }});
   rows.push_back({WM_DEVICE_OPTION_STATE, [this, unhandled](dui::WPARAM w, dui::LPARAM l, bool& h) {
-                    // Entries belong to device objects; an index outside 0 ... count - 1
-                    // (a large WPARAM included) is ignored.
-                    auto* list = dynamic_cast<dui::CContainerUI*>(m_pm.FindControl(QStringLiteral("device_select_layout")));
-                    if (!list || w >= static_cast<dui::WPARAM>(list->GetCount())) return unhandled(h);
-                    dui::CControlUI* entry = list->GetItemAt(static_cast<int>(w));
-                    if (!entry) return unhandled(h);
-                    entry->SetVisible(l != 0);
-                    UpdateNoDeviceLink();
+                    // An index outside 0 ... count - 1 (a large WPARAM included) is ignored.
+                    if (w <= static_cast<dui::WPARAM>(INT_MAX)) OnEntryState(static_cast<int>(w), l != 0);
                     return unhandled(h);
                   }});
   afterAwakeGate_ = std::move(rows);
@@ -343,9 +315,16 @@ void CMainWnd::OnWindowInit() {
   if (service_) service_->BroadcastLightState(true);
   ApplyLanguage(ReadLanguageIndex(sys::SettingsStore::Default(), ReadLanguageConfig(LanguageConfigPath())));
   registry_.ResetSlots();
+  // The mouse and the keyboard exist from the start (their entries stay
+  // hidden until they connect); the others come on first sight.
+  for (int row : {devlink::FindRow(0x320F, 0x222E, sys::DEVICE_MOUSE_CABLE, devlink::kRoleCommand),
+                  devlink::FindRow(0x0000, 0x0000, sys::DEVICE_KEYBOARD_CABLE, devlink::kRoleCommand)}) {
+    if (row >= 0 && !registry_.FindByIdentity(row)) CreateDevice(row);
+  }
   ReadScreenSize();
   // Hidden until the first detection pass knows the devices present.
   ShowWindow(false, true);
+  SetDevicesWindowHidden(true);
   const dui::HWND self = GetHWND();
   threads_.Start(kDetectionSlot, [self, table = &registry_.Slots(), monitor = &hotplug_](sys::Event& exit) {
     DetectionThread(self, *table, exit, *monitor);
@@ -386,6 +365,8 @@ void CMainWnd::ShutDown() {
   KillTimer(TIMER_GAME_EVENT_END);
   hook_.RemoveHooks();
   threads_.StopAll();
+  // The devices' own workers (preview, events) stop too, and their links close.
+  for (devices::CTessaronUSBDevice* d : registry_.AllDevices()) d->Remove();
   if (service_) service_->StopCompanion();
   dui::PostQuitMessage(0);
 }
@@ -398,22 +379,6 @@ void CMainWnd::ShowNoDeviceLink(bool show) {
   // The no-device page takes the place of the device list and pages.
   if (dui::CControlUI* c = m_pm.FindControl(QStringLiteral("No_device_Link"))) c->SetVisible(show);
   if (dui::CControlUI* c = m_pm.FindControl(QStringLiteral("device_area"))) c->SetVisible(!show);
-}
-
-int CMainWnd::CountConnectedDevices() const {
-  // An entry is shown exactly while its device's link is open (asked of the
-  // list, which may itself be hidden behind the no-device page).
-  auto* list = dynamic_cast<dui::CContainerUI*>(m_pm.FindControl(QStringLiteral("device_select_layout")));
-  if (!list) return 0;
-  int n = 0;
-  for (dui::CControlUI* entry : list->GetChildControls()) n += entry->isVisibleTo(list) ? 1 : 0;
-  return n;
-}
-
-bool CMainWnd::SelectDevicePage(DeviceFamily family) {
-  (void)family;
-  // Device objects and their entries come with the device list.
-  return false;
 }
 
 void CMainWnd::FlipTopMost() {
@@ -429,6 +394,7 @@ void CMainWnd::FlipTopMost() {
 
 void CMainWnd::ShowAndRaise() {
   UpdateNoDeviceLink();
+  SetDevicesWindowHidden(false);
   SendMessage(dui::WM_SYSCOMMAND, dui::SC_RESTORE, 0);
   FlipTopMost();
   BringToFront();
@@ -438,6 +404,7 @@ void CMainWnd::HideToTray() {
   CloseAuxiliaryWindows();
   // No grab outlives the window the user sees.
   hook_.RemoveHooks();
+  SetDevicesWindowHidden(true);
   if (TrayAvailable()) {
     ShowWindow(false, true);
   } else {
@@ -553,6 +520,9 @@ void CMainWnd::SetHostLightControl(bool on) {
   if (dui::CControlUI* c = m_pm.FindControl(QStringLiteral("control_light_status"))) {
     c->SetText(QString::fromUtf8(on ? kLightControlOnText : kLightControlOffText));
   }
+  for (const auto* list : {&registry_.Mice(), &registry_.MousePads(), &registry_.Keyboards()}) {
+    for (devices::CTessaronUSBDevice* d : *list) d->SetHostLighting(on);
+  }
   if (service_) service_->BroadcastLightState(on);
 }
 
@@ -605,7 +575,9 @@ void CMainWnd::OnTrayIcon(dui::LPARAM mouseMessage) {
     CloseAuxiliaryWindows();
     if (shown) {
       ShowWindow(false, true);
+      SetDevicesWindowHidden(true);
     } else {
+      SetDevicesWindowHidden(false);
       ShowWindow(true, true);
       SetUpLayout();
       SendMessage(dui::WM_SYSCOMMAND, dui::SC_RESTORE, 0);
@@ -664,21 +636,6 @@ void CMainWnd::OpenSettingsWindow(int page) {
 
 // --- devices -------------------------------------------------------------------
 
-void CMainWnd::OnDeviceAttached(dui::WPARAM slot) {
-  if (!registry_.HasSlot(slot)) return;
-  const devlink::InterfaceEntry& s = registry_.Slots()[slot];
-  sys::DebugOut(FamilyAddedText(s.deviceType));
-  sys::DebugOutF("interface slot %u bound: %s", static_cast<unsigned>(slot), s.path.c_str());
-  // Plugging a device in brings the window up.
-  ShowAndRaise();
-}
-
-void CMainWnd::OnDeviceDetached(dui::WPARAM slot) {
-  if (!registry_.HasSlot(slot)) return;
-  sys::DebugOut(FamilyRemovedText(registry_.Slots()[slot].deviceType));
-  UpdateNoDeviceLink();
-}
-
 void CMainWnd::OnGameEventMessage(dui::UINT message, dui::WPARAM kind, dui::LPARAM value) {
   sys::DebugOutF("%s kind %u value %ld: no device selected", dui::RegisteredMessageName(message).c_str(),
                  static_cast<unsigned>(kind), static_cast<long>(value));
@@ -690,12 +647,6 @@ void CMainWnd::OnGameEventMessage(dui::UINT message, dui::WPARAM kind, dui::LPAR
 void CMainWnd::OnShowRequest() { SendMessage(UWM_PRODUCT_MSG, 0, 1); }
 
 void CMainWnd::OnLightControl(bool on) { SendMessage(UWM_LIGHT_CONTROL_MSG, 1, on ? 1 : 0); }
-
-std::vector<ipc::DeviceTypeRow> CMainWnd::OnDeviceQuery() {
-  // The device-type table comes with the device objects.
-  sys::DebugOut("device query: no device types known in this build");
-  return {};
-}
 
 void CMainWnd::OnGameEvent(ipc::GameEvent event, uint32_t kind, uint32_t value) {
   const std::string_view name = ipc::GameEventMessageName(event);

@@ -70,11 +70,21 @@ class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler {
   // Closes the windows that close together (settings, colour, styles).
   void CloseAuxiliaryWindows();
   void OpenAboutWindow();
-  // Number of device list entries whose device is connected.
-  int CountConnectedDevices() const;
-  // Selects the connected device of that family and shows its page; false
-  // when none is connected.
-  bool SelectDevicePage(DeviceFamily family);
+  // --- devices (main_wnd_devices.cpp) ----------------------------------------
+  // Number of device list entries whose device is connected; `first` gets
+  // the index of the first of them (-1 when none).
+  int CountConnectedDevices(int* first = nullptr) const;
+  // The device of the first entry that is both connected and selected.
+  devices::CTessaronUSBDevice* SelectedDevice() const;
+  // Shows or hides entry `index`; with `select` also switches to its page
+  // and power display. Then keeps the no-device page, the devices'
+  // several-devices flags and the synchro marks in step.
+  void SelectDeviceOption(int index, bool visible, bool select);
+  // Selects the connected device of that family (sys::kFamily*) and shows
+  // its page; false when none is connected.
+  bool SelectDevicePage(uint16_t familyType);
+  // The device list entry at index, or null.
+  panels::CDeviceOptionUI* EntryAt(int index) const;
   // Shows the no-device page instead of the device list and pages, or back.
   void ShowNoDeviceLink(bool show);
   // What "exit" in the tray menu does: closes the auxiliary windows and the
@@ -157,6 +167,16 @@ class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler {
   void ResolveCaptionControls();
   void ReadScreenSize();
   void StartDemo();
+  // Devices (main_wnd_devices.cpp).
+  DeviceRecord* CreateDevice(int identitySlot);
+  devices::CTessaronUSBDevice* BuildDevicePage(int deviceClass);
+  void AttachCommandSlot(DeviceRecord& record, size_t slot);
+  void SwitchLink(DeviceRecord& record, size_t toSlot);
+  void CheckReceiverLink(DeviceRecord& record);
+  void OnEntryState(int index, bool shown);
+  void LoseEntry(int index);
+  void SetDevicesWindowHidden(bool hidden);
+  void UpdateAccessNotice();
   QString TitleText() const;
 
   ipc::ProgramService* service_;

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "platform/dui/paint_manager.h"
+#include "platform/sys/device_type.h"
 #include "shell/about_wnd.h"
 #include "shell/main_wnd.h"
 #include "shell/msg_wnd.h"
@@ -46,12 +47,13 @@ bool WaitUntil(const std::function<bool()>& ready, int timeoutMs = kReadyTimeout
   return true;
 }
 
-DeviceFamily DevicePageFamily(const QString& page) {
-  if (page == QLatin1String("mouse")) return DeviceFamily::Mouse;
-  if (page == QLatin1String("keyboard")) return DeviceFamily::Keyboard;
-  if (page == QLatin1String("pad")) return DeviceFamily::MousePad;
-  if (page == QLatin1String("headset")) return DeviceFamily::Headset;
-  return DeviceFamily::None;
+// The family type of a --page name; 0 for none.
+uint16_t DevicePageFamily(const QString& page) {
+  if (page == QLatin1String("mouse")) return sys::kFamilyMouse;
+  if (page == QLatin1String("keyboard")) return sys::kFamilyKeyboard;
+  if (page == QLatin1String("pad")) return sys::kFamilyMousePad;
+  if (page == QLatin1String("headset")) return sys::kFamilyHeadset;
+  return 0;
 }
 
 }  // namespace
@@ -87,8 +89,13 @@ int TakeScreenshot(const ScreenshotRequest& request) {
     return 1;
   }
   Settle();
+  if (request.demo) {
+    // All four demo devices in the list (the keyboard comes through its
+    // receiver, about half a second after the others).
+    WaitUntil([main] { return main->CountConnectedDevices() >= 4; }, kPageTimeoutMs);
+  }
   if (!request.page.isEmpty()) {
-    const DeviceFamily family = DevicePageFamily(request.page);
+    const uint16_t family = DevicePageFamily(request.page);
     // A device shows once its link is open (a receiver's after its first
     // link check, about half a second later).
     const bool shown = WaitUntil([main, family] { return main->SelectDevicePage(family); }, kPageTimeoutMs);

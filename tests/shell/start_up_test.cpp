@@ -294,6 +294,18 @@ TEST_F(StartUpTest, SigtermEndsTheProgramAsExitDoes) {
   }
 }
 
+TEST_F(ScreenshotTest, EachDevicePageOfTheDemoRenders) {
+  for (const char* page : {"mouse", "keyboard", "pad", "headset"}) {
+    SCOPED_TRACE(page);
+    const QString file = QString::fromStdString((talvo::test::MakeTempDir("shot") / "page.png").string());
+    const ProgramRun r = RunProgram({"--demo", "--screenshot", file, "--page", page});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QImage image(file);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(1000, 640));
+  }
+}
+
 TEST_F(ScreenshotTest, APageWithoutItsDeviceFails) {
   const QString file = QString::fromStdString((talvo::test::MakeTempDir("shot") / "page.png").string());
   QProcessEnvironment env = ChildEnvironment();
