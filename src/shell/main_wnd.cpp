@@ -400,23 +400,7 @@ void CMainWnd::ShowAndRaise() {
   BringToFront();
 }
 
-void CMainWnd::HideToTray() {
-  CloseAuxiliaryWindows();
-  // No grab outlives the window the user sees.
-  hook_.RemoveHooks();
-  SetDevicesWindowHidden(true);
-  if (TrayAvailable()) {
-    ShowWindow(false, true);
-  } else {
-    // No tray to come back from: stay reachable through the task bar.
-    sys::DebugOut("no system tray: minimising instead of hiding");
-    SendMessage(dui::WM_SYSCOMMAND, dui::SC_MINIMIZE, 0);
-  }
-}
-
 void CMainWnd::OnNoInputAccess() { hook_.TellUserNoInputAccess(GetHWND(), HOOK_MODE_SINGLEKEY); }
-
-bool CMainWnd::TrayAvailable() const { return dui::CTrayIcon::IsAvailable() && tray_.IsVisible(); }
 
 void CMainWnd::SetUpLayout() {
   const bool shown = IsWindowVisible() && !IsMinimized();
@@ -568,45 +552,6 @@ void CMainWnd::OnTimer(dui::UINT id) {
   }
 }
 
-void CMainWnd::OnTrayIcon(dui::LPARAM mouseMessage) {
-  if (mouseMessage == dui::WM_LBUTTONUP) {
-    UpdateNoDeviceLink();
-    const bool shown = IsWindowVisible() && !IsMinimized();
-    CloseAuxiliaryWindows();
-    if (shown) {
-      ShowWindow(false, true);
-      SetDevicesWindowHidden(true);
-    } else {
-      SetDevicesWindowHidden(false);
-      ShowWindow(true, true);
-      SetUpLayout();
-      SendMessage(dui::WM_SYSCOMMAND, dui::SC_RESTORE, 0);
-      FlipTopMost();
-      BringToFront();
-      m_pm.Invalidate();
-      if (dui::CControlUI* root = m_pm.GetRoot()) root->NeedUpdate();
-      m_pm.NeedUpdate();
-    }
-  } else if (mouseMessage == dui::WM_RBUTTONUP) {
-    SetTimer(TIMER_TRAY_MENU, kTrayMenuDelayMs);
-  }
-}
-
-void CMainWnd::OpenTrayMenu() {
-  trayMenu_.reset();
-  // The desktop places tray menus itself; the menu opens at the pointer and
-  // Qt keeps it on the screen.
-  trayMenu_ = dui::CMenuWnd::CreateMenu(QStringLiteral("menu.xml"), QCursor::pos(), &m_pm,
-                                        dui::CMenuWnd::eMenuAlignment_Left | dui::CMenuWnd::eMenuAlignment_Top);
-  if (!trayMenu_) {
-    sys::DebugInternalBug("tray menu \"menu.xml\" cannot be read");
-    return;
-  }
-  if (QAction* settings = trayMenu_->FindItem(QStringLiteral("setwnd_menu"))) settings->setEnabled(SettingsWindowAvailable());
-}
-
-void CMainWnd::OnMenuCommand(const QString& item) { routing::RouteMenuCommand(*this, item); }
-
 CAboutWnd* CMainWnd::AboutWindow() const {
   return aboutWnd_ ? dynamic_cast<CAboutWnd*>(dui::WindowFromHandle(aboutWnd_)) : nullptr;
 }
@@ -640,27 +585,6 @@ void CMainWnd::OnGameEventMessage(dui::UINT message, dui::WPARAM kind, dui::LPAR
   sys::DebugOutF("%s kind %u value %ld: no device selected", dui::RegisteredMessageName(message).c_str(),
                  static_cast<unsigned>(kind), static_cast<long>(value));
   SetTimer(TIMER_GAME_EVENT_END, kGameEventEndDelayMs);
-}
-
-// --- D-Bus calls ---------------------------------------------------------------
-
-void CMainWnd::OnShowRequest() { SendMessage(UWM_PRODUCT_MSG, 0, 1); }
-
-void CMainWnd::OnLightControl(bool on) { SendMessage(UWM_LIGHT_CONTROL_MSG, 1, on ? 1 : 0); }
-
-void CMainWnd::OnGameEvent(ipc::GameEvent event, uint32_t kind, uint32_t value) {
-  const std::string_view name = ipc::GameEventMessageName(event);
-  SendMessage(dui::RegisterWindowMessage(name), kind, static_cast<dui::LPARAM>(value));
-}
-
-void CMainWnd::OnAudioLevels(ipc::AudioLevelSpan levels) {
-  dui::COPYDATASTRUCT data{1, static_cast<dui::DWORD>(levels.size_bytes()), levels.data()};
-  SendMessage(dui::WM_COPYDATA, reinterpret_cast<dui::WPARAM>(GetHWND()), reinterpret_cast<dui::LPARAM>(&data));
-}
-
-void CMainWnd::OnAudioBytes(const ipc::AudioBytes& bytes) {
-  dui::COPYDATASTRUCT data{2, static_cast<dui::DWORD>(bytes.size()), bytes.data()};
-  SendMessage(dui::WM_COPYDATA, reinterpret_cast<dui::WPARAM>(GetHWND()), reinterpret_cast<dui::LPARAM>(&data));
 }
 
 }  // namespace shell

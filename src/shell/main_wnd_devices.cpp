@@ -444,16 +444,4 @@ void CMainWnd::CheckReceiverLink(DeviceRecord& record) {
   check->Step();
 }
 
-// --- the device query ------------------------------------------------------------
-
-std::vector<ipc::DeviceTypeRow> CMainWnd::OnDeviceQuery() {
-  std::vector<ipc::DeviceTypeRow> rows;
-  for (const DeviceRecord& r : registry_.Records()) {
-    if (!r.entry || !r.entry->IsConnected() || r.deviceClass < 0) continue;
-    const devices::DeviceOptionRow& option = devices::kDeviceOptionTable[static_cast<size_t>(r.deviceClass)];
-    rows.push_back({option.vendorId, option.productId, option.deviceType});
-  }
-  return rows;
-}
-
 }  // namespace shell

@@ -1,0 +1,162 @@
+// What the running program costs while nobody looks at it, and how fast a
+// plugged device reaches the device list.
+//
+// BM_IdleHiddenWithFourDevices: the program with the four demo devices (the
+// emulator runs in this process too, so its threads are counted), the
+// window hidden to the tray; counter cpu_pct is the process's CPU time as a
+// share of one core over the measured wall time (goal: under 0.3 %).
+//
+// BM_PlugToEntry/<kind>: from starting an emulated device to its entry being
+// shown in the device list (goal: under 650 ms). A receiver's entry shows
+// after its first link check.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <time.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "devsim/simulator.h"
+#include "platform/dui/messages.h"
+#include "platform/dui/types.h"
+#include "platform/hid/virtual_device.h"
+#include "platform/sys/paths.h"
+#include "shell/main_wnd.h"
+#include "shell/program_start.h"
+
+namespace {
+
+double ProcessCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// Runs the event loop until pred holds or timeoutMs passed.
+bool RunUntil(const std::function<bool()>& pred, int timeoutMs) {
+  QElapsedTimer t;
+  t.start();
+  while (!pred()) {
+    if (t.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  }
+  return true;
+}
+
+// Runs the event loop (sleeping in it) for ms milliseconds.
+void RunFor(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, ms - static_cast<int>(t.elapsed()));
+}
+
+shell::StartOptions BenchOptions(bool demo) {
+  shell::StartOptions o;
+  o.singleInstance = false;
+  o.watchSleep = false;
+  o.exitOnSignals = false;
+  o.demo = demo;
+  return o;
+}
+
+void EndProgram(shell::CProgram& program) {
+  program.MainWindow()->ExitProgram();
+  program.Run();
+  program.ShutDown();
+}
+
+void BM_IdleHiddenWithFourDevices(benchmark::State& state) {
+  shell::CProgram program(BenchOptions(true));
+  if (!program.Start()) {
+    state.SkipWithError("the program did not start");
+    return;
+  }
+  shell::CMainWnd* w = program.MainWindow();
+  if (!RunUntil([w] { return w->CountConnectedDevices() == 4; }, 15000)) {
+    state.SkipWithError("the four demo devices did not show up");
+    EndProgram(program);
+    return;
+  }
+  // Hidden to the tray, as the program spends most of its day.
+  w->SendMessage(dui::UIMSG_TRAYICON, 0, dui::WM_LBUTTONUP);
+  RunFor(2000);  // the start-up's timers run out
+  const int measureMs = static_cast<int>(state.range(0));
+  double cpu = 0, wall = 0;
+  for (auto _ : state) {
+    const double c0 = ProcessCpuSeconds();
+    QElapsedTimer t;
+    t.start();
+    RunFor(measureMs);
+    cpu += ProcessCpuSeconds() - c0;
+    wall += static_cast<double>(t.nsecsElapsed()) / 1e9;
+    state.SetIterationTime(static_cast<double>(t.nsecsElapsed()) / 1e9);
+  }
+  state.counters["cpu_pct"] = wall > 0 ? 100.0 * cpu / wall : 0;
+  EndProgram(program);
+}
+BENCHMARK(BM_IdleHiddenWithFourDevices)->Arg(10000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_PlugToEntry(benchmark::State& state) {
+  const auto kind = static_cast<devsim::DeviceKind>(state.range(0));
+  state.SetLabel(std::string(devsim::DeviceKindName(kind)));
+  const std::filesystem::path dir = sys::TempDir() / ("talvo-bench-plug-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  hid::SetVirtualHidDirOverride(dir);
+  {
+    shell::CProgram program(BenchOptions(false));
+    if (!program.Start()) {
+      state.SkipWithError("the program did not start");
+    } else {
+      shell::CMainWnd* w = program.MainWindow();
+      RunUntil([w] { return w->IsWindowVisible(); }, 15000);
+      RunFor(500);
+      double worst = 0;
+      for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        std::string error;
+        auto sim = devsim::Simulator::Start(dir, {kind}, &error);
+        if (!sim || !RunUntil([w] { return w->CountConnectedDevices() == 1; }, 10000)) {
+          state.SkipWithError(("the device did not show up: " + error).c_str());
+          break;
+        }
+        const double s = static_cast<double>(t.nsecsElapsed()) / 1e9;
+        worst = std::max(worst, s);
+        state.SetIterationTime(s);
+        sim->Stop();
+        RunUntil([w] { return w->CountConnectedDevices() == 0; }, 10000);
+      }
+      state.counters["worst_ms"] = worst * 1000;
+      EndProgram(program);
+    }
+  }
+  hid::SetVirtualHidDirOverride(std::nullopt);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_PlugToEntry)
+    ->Arg(static_cast<int>(devsim::DeviceKind::Mouse))
+    ->Arg(static_cast<int>(devsim::DeviceKind::Keyboard))
+    ->Arg(static_cast<int>(devsim::DeviceKind::Pad))
+    ->Arg(static_cast<int>(devsim::DeviceKind::Headset))
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (!std::getenv("TALVO_DATA_DIR")) ::setenv("TALVO_DATA_DIR", TALVO_SOURCE_DATA_DIR, 1);
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
