@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <time.h>
 
@@ -37,22 +38,29 @@ double ProcessCpuSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-// Runs the event loop until pred holds or timeoutMs passed.
+// Runs the event loop (sleeping in it, as the program's loop does) until
+// pred holds, checked every 5 ms, or timeoutMs passed. Plain event
+// processing: a quit left over from an earlier program cannot cut it short.
 bool RunUntil(const std::function<bool()>& pred, int timeoutMs) {
   QElapsedTimer t;
   t.start();
+  QTimer check;
+  check.start(5);
   while (!pred()) {
     if (t.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   return true;
 }
 
-// Runs the event loop (sleeping in it) for ms milliseconds.
+// Runs the event loop for ms milliseconds.
 void RunFor(int ms) {
   QElapsedTimer t;
   t.start();
-  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, ms - static_cast<int>(t.elapsed()));
+  QTimer end;
+  end.setSingleShot(true);
+  end.start(ms);
+  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 shell::StartOptions BenchOptions(bool demo) {

@@ -291,4 +291,28 @@ TEST_F(DemoProgramTest, FourEntriesAndExitStopsEveryWorker) {
   EXPECT_FALSE(program.Demo().IsRunning());
 }
 
+TEST_F(DemoProgramTest, TheNoDevicePageButtonBringsTheDemoDevices) {
+  shell::StartOptions options;
+  options.singleInstance = false;
+  options.watchSleep = false;
+  options.exitOnSignals = false;
+  shell::CProgram program(options);
+  ASSERT_TRUE(program.Start()) << program.Message();
+  shell::CMainWnd* w = program.MainWindow();
+  ASSERT_TRUE(WaitFor([&] { return IsUp(*w); }));
+  ASSERT_EQ(w->CountConnectedDevices(), 0);
+  dui::CControlUI* button = FindControlIn(w->GetWidget(), QStringLiteral("nodevice_demo_btn"));
+  ASSERT_NE(button, nullptr);
+  Click(button);
+  ASSERT_TRUE(WaitFor([&] { return w->CountConnectedDevices() == 4; }, kShowMs));
+  EXPECT_TRUE(w->IsDemoMode());
+  EXPECT_TRUE(program.Demo().IsRunning());
+  const std::filesystem::path folder = program.Demo().Folder();
+  EXPECT_TRUE(std::filesystem::exists(folder));
+  QTimer::singleShot(0, [w] { w->ExitProgram(); });
+  EXPECT_EQ(program.Run(), 0);
+  program.ShutDown();
+  EXPECT_FALSE(std::filesystem::exists(folder)) << "the demo folder outlived the program";
+}
+
 }  // namespace
