@@ -233,6 +233,9 @@ HWND RegisterWindow(CWindowWnd* window) {
   std::lock_guard lock(reg.mutex);
   const uintptr_t id = reg.nextId++;
   reg.windows[id].window = window;
+  // A window made after a message loop has ended (a program started again
+  // in the same process, as tests and benchmarks do) takes messages again.
+  reg.shutDown = false;
   return reinterpret_cast<HWND>(id);
 }
 
