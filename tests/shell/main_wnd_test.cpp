@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "devsim/simulator.h"
+#include "panels/device_list/device_option_ui.h"
 #include "platform/dui/container.h"
 #include "platform/dui/messages.h"
 #include "platform/dui/menu.h"
@@ -247,20 +248,23 @@ TEST_F(MainWndTest, DeviceMessagesOutsideTheSlotTableAreIgnored) {
 TEST_F(MainWndTest, OptionStateActsOnlyOnAnEntryInsideTheList) {
   auto* list = w.Find<dui::CContainerUI>(QStringLiteral("device_select_layout"));
   ASSERT_NE(list, nullptr);
-  auto* entry = new dui::CControlUI;
-  ASSERT_TRUE(list->Add(entry));
+  // The mouse's and the keyboard's entries exist from the start, hidden.
   const int count = list->GetCount();
-  entry->SetVisible(true);
+  ASSERT_GE(count, 2);
+  auto* entry = dynamic_cast<panels::CDeviceOptionUI*>(list->GetItemAt(count - 1));
+  ASSERT_NE(entry, nullptr);
+  const dui::WPARAM index = static_cast<dui::WPARAM>(count - 1);
+  w.SendMessage(shell::WM_DEVICE_OPTION_STATE, index, 1);
+  ASSERT_TRUE(entry->IsOwnVisible());
   // Indexes a WPARAM can carry that lie outside 0 ... count - 1, including
   // those that turn negative as an int.
   for (dui::WPARAM outside : {static_cast<dui::WPARAM>(count), static_cast<dui::WPARAM>(9999),
                               static_cast<dui::WPARAM>(0x80000000u), static_cast<dui::WPARAM>(0xFFFFFFFFu),
-                              static_cast<dui::WPARAM>(-1)}) {
+                              static_cast<dui::WPARAM>(-1), static_cast<dui::WPARAM>(0x100000000ull) + index}) {
     w.SendMessage(shell::WM_DEVICE_OPTION_STATE, outside, 0);
     EXPECT_TRUE(entry->IsOwnVisible()) << outside;
   }
   // The entry's own index hides and shows it.
-  const dui::WPARAM index = static_cast<dui::WPARAM>(count - 1);
   w.SendMessage(shell::WM_DEVICE_OPTION_STATE, index, 0);
   EXPECT_FALSE(entry->IsOwnVisible());
   w.SendMessage(shell::WM_DEVICE_OPTION_STATE, index, 1);
