@@ -32,6 +32,9 @@ std::vector<RouteRow> DpiEditRows();
 std::vector<RouteRow> ShootRows();
 // The headset's audio pages (equaliser, microphone, voice changer).
 std::vector<RouteRow> HeadsetAudioRows();
+// The mouse page's own rows (shooting patterns into the mouse, the
+// desktop's mouse settings).
+std::vector<RouteRow> MouseRows();
 
 // Every panel's rows, in the order they are tried.
 std::vector<RouteRow> AssembleRoutes();
