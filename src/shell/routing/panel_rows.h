@@ -35,6 +35,8 @@ std::vector<RouteRow> HeadsetAudioRows();
 // The mouse page's own rows (shooting patterns into the mouse, the
 // desktop's mouse settings).
 std::vector<RouteRow> MouseRows();
+// The lighting panel of every device page.
+std::vector<RouteRow> LightRows();
 
 // Every panel's rows, in the order they are tried.
 std::vector<RouteRow> AssembleRoutes();
