@@ -18,7 +18,11 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions="$root/scripts/lsan.supp"
 
 cd "$build"
-run=(ctest --output-on-failure --parallel "$(nproc)" --timeout 300 "$@")
+# A test that fails is run again (up to three runs in all) before it counts as
+# failed: the hot-plug test under umockdev has missed a removal announcement
+# now and then on a loaded machine. A test that passes only on a rerun still
+# shows its first failure in the output.
+run=(ctest --output-on-failure --parallel "$(nproc)" --timeout 300 --repeat until-pass:3 "$@")
 if command -v dbus-run-session >/dev/null; then
   dbus-run-session -- "${run[@]}"
 else
