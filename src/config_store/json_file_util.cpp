@@ -77,25 +77,6 @@ bool JsonFileUtil::SetAsideDamagedFile(const std::filesystem::path& path) const 
 
 namespace {
 
-// Appends code point cp as UTF-8.
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // The four hex digits of a \uXXXX escape that starts at text[i], or -1.
 long EscapeAt(std::string_view text, size_t i) {
   if (i + 6 > text.size() || text[i] != '\\' || text[i + 1] != 'u') return -1;
@@ -146,7 +127,7 @@ std::string Utf8Strings(std::string_view text) {
         }
         const long first = EscapeAt(text, i);
         if (first >= 0x80 && (first < 0xD800 || first > 0xDFFF)) {
-          AppendUtf8(out, static_cast<uint32_t>(first));
+          AppendUtf8(out, static_cast<char32_t>(first));
           i += 5;
           break;
         }

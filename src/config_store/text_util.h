@@ -17,6 +17,9 @@ namespace config_store {
 std::string WideToUtf8(std::wstring_view text);
 std::wstring Utf8ToWide(std::string_view text);
 
+// Appends one code point as UTF-8; one that cannot be encoded becomes U+FFFD.
+void AppendUtf8(std::string& out, char32_t cp);
+
 // What a Windows build would convert to its ANSI or OEM code page; UTF-8 here.
 std::string WideToAnsi(std::wstring_view text);
 std::string WideToOem(std::wstring_view text);
