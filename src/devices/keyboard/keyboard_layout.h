@@ -30,8 +30,8 @@ struct KeyCode {
 inline constexpr KeyCode kNoKeyCode{0x20, 0x00, 0x00};
 
 // The factory function of every layout index: the key catalogue's row of the
-// key's name, or the two codes the catalogue does not list (16 GM-lock and
-// 17); places without a key have kNoKeyCode.
+// key's name, or for 17 the one code the catalogue does not list; places
+// without a key have kNoKeyCode.
 std::span<const KeyCode, kLayoutSize> LayoutCodes();
 // The catalogue name each key index is looked up by (empty: no key there).
 std::string_view LayoutKeyName(int index);

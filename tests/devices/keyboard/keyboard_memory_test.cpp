@@ -178,3 +178,38 @@ TEST_F(KeyboardMemoryTest, StreamFrameReachesTheKeyboardAndPowerOverTheReceiver)
   EXPECT_FALSE(m.CheckLink());
   EXPECT_FALSE(m.ReadPower(power));
 }
+
+TEST(KeyboardLayoutTable, EqualsTheEmulatedKeyboardsFactoryLayoutIndexByIndex) {
+  const auto ours = LayoutCodes();
+  const auto sim = devsim::KeyboardLayoutCodes();
+  for (size_t i = 0; i < ours.size(); ++i) {
+    EXPECT_EQ(ours[i], (KeyCode{sim[i].type, sim[i].p1, sim[i].p2})) << "layout index " << i;
+  }
+}
+
+TEST(KeyboardLayoutTable, CodesWrittenOutByHand) {
+  struct Case {
+    int index;
+    KeyCode code;
+  };
+  const Case cases[] = {
+      {0, {0x20, 0x00, 0x29}},    // Esc
+      {12, {0x20, 0x00, 0x45}},   // F12
+      {16, {0xA0, 0x1B, 0x00}},   // GM
+      {17, {0xA0, 0x24, 0x00}},
+      {18, {0x20, 0x00, 0x00}},   // no key
+      {55, {0x20, 0x00, 0x31}},   // backslash
+      {62, {0x20, 0x00, 0x32}},   // K42
+      {84, {0x20, 0x02, 0x00}},   // LShift
+      {92, {0x20, 0x00, 0x36}},   // comma
+      {104, {0x20, 0x00, 0x00}},  // no key
+      {110, {0xA0, 0x01, 0x00}},  // FN
+      {118, {0x20, 0x00, 0x58}},  // keypad Enter
+      {120, {0xD0, 0xA2, 0x01}},  // M1
+      {124, {0xD0, 0xA2, 0x05}},  // M5
+      {125, {0x20, 0x80, 0x00}},  // RWin
+      {126, {0x20, 0x00, 0x00}},
+      {169, {0x20, 0x00, 0x00}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LayoutCodes()[static_cast<size_t>(c.index)], c.code) << c.index;
+}
