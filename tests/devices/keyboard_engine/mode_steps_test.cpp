@@ -50,7 +50,7 @@ TEST(KeyboardEngineInit, ModeSetUps) {
   EXPECT_EQ(e.k.hue[21], 7);
   EXPECT_EQ(e.s.fade[0], 100);  // column 2, entry 1: phase 13
   EXPECT_EQ(e.k.hue[0], 14);
-  e.Start(kModeColumnFlash2);
+  e.Start(kModeSnakePhaseFlash);
   // Column 0 from 192: 157, 122, 87, 52, 17, then 175 (raised), 140.
   EXPECT_EQ(e.k.phase[105], 140);
   // Column 1 from 184: 149, 114, 79, 44, 9, 167, 132.

@@ -97,7 +97,7 @@ void InitialiseMode(effects::PreviewState& s, KeyboardEffects& k) {
     case kModeSnakeRipple:
       for (Lane& lane : k.lanes) lane[1] |= 0x01;
       return;
-    case kModeColumnFlash2:
+    case kModeSnakePhaseFlash:
       for (size_t c = 0; c < kMatrixColumns; ++c) {
         int v = 192 - 8 * static_cast<int>(c);
         for (size_t j = 0; j < kColumnEntries; ++j) {

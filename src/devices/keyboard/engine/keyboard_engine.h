@@ -69,7 +69,7 @@ enum Mode : uint8_t {
   kModeDark19 = 19,
   kModeCustomColours = 20,
   kModeFill = 21,
-  kModeColumnFlash2 = 22,
+  kModeSnakePhaseFlash = 22,
   kModeBlink = 23,
   kModePath = 24,
   kModeKeyGlow2 = 25,

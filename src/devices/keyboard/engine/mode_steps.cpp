@@ -304,7 +304,7 @@ void StepFill(PreviewState& s, KeyboardEffects& k, std::span<LedEntry> frame) {
   FadeDisplay(s, k, frame, kSnakeOrder, kModeFill);
 }
 
-void StepColumnFlash2(PreviewState& s, KeyboardEffects& k, std::span<LedEntry> frame, RandomSource& random,
+void StepSnakePhaseFlash(PreviewState& s, KeyboardEffects& k, std::span<LedEntry> frame, RandomSource& random,
                       uint8_t level) {
   for (uint8_t led : kSnakeOrder) {
     uint8_t& p = k.phase[led];
@@ -378,7 +378,7 @@ void StepMode(PreviewState& s, KeyboardEffects& k, std::span<LedEntry> frame, co
       for (LedEntry& e : leds) e.brightness = level;
       return;
     case kModeFill: StepFill(s, k, leds); return;
-    case kModeColumnFlash2: StepColumnFlash2(s, k, leds, in.random, level); return;
+    case kModeSnakePhaseFlash: StepSnakePhaseFlash(s, k, leds, in.random, level); return;
     case kModeBlink: effects::StepBlinkCycle(s, leds, in.nowMs); return;
     case kModePath: StepPath(s, k, leds, level); return;
     case kModeBreathPalette: effects::StepBreathPalette(s, leds); return;
