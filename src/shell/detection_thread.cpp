@@ -68,6 +68,9 @@ void DetectionThread(dui::HWND window, std::vector<devlink::InterfaceEntry>& tab
                      hid::HotplugMonitor& monitor, unsigned safetyPassMs) {
   // Setting the exit event ends the monitor's sleep at once.
   exitEvent.SetOnSet([&monitor] { monitor.Wake(); });
+  // Listening starts before the first pass looks at the devices, so a device
+  // plugged in while that pass runs is announced to the first Wait().
+  monitor.Start();
   bool first = true;
   bool failing = false;
   while (!exitEvent.IsSet()) {

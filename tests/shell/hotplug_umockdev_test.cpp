@@ -107,7 +107,12 @@ TEST(HotplugUnderUmockdev, PlugAndUnplugReachTheWindowWithoutTheSafetyPass) {
   // As the kernel does it: the node is gone before the announcement, so the
   // pass the announcement wakes finds it gone (with the node still there that
   // pass could miss the removal and only the safety pass would notice).
-  ::unlink("/dev/hidraw1");  // the testbed's node (umockdev redirects /dev)
+  // umockdev redirects the node's stat() into the testbed but not unlink():
+  // remove the testbed's own file.
+  gchar* root = umockdev_testbed_get_root_dir(testbed);
+  const std::string node = std::string(root) + "/dev/hidraw1";
+  g_free(root);
+  ASSERT_EQ(::unlink(node.c_str()), 0) << node;
   umockdev_testbed_uevent(testbed, kHidraw, "remove");
   umockdev_testbed_remove_device(testbed, kHidraw);
   ASSERT_TRUE(WaitFor([&] { return receiver.Got(shell::WM_DEVICE_DETACHED, 4) && receiver.Got(shell::WM_DEVICE_DETACHED, 5); }, 10000));

@@ -121,6 +121,10 @@ bool HotplugMonitor::DrainInotify() {
   return any;
 }
 
+void HotplugMonitor::Start() {
+  if (!targeted_) Retarget();
+}
+
 HotplugMonitor::WaitResult HotplugMonitor::Wait(uint32_t timeoutMs) {
   if (!targeted_ || VirtualHidDir() != folder_) {
     const bool switched = targeted_;

@@ -8,8 +8,10 @@
 //
 //   hid::HotplugMonitor monitor;
 //   exitEvent.SetOnSet([&] { monitor.Wake(); });
+//   monitor.Start();  // before the first pass: nothing announced after it is lost
 //   while (!exitEvent.IsSet()) {
-//     if (monitor.Wait(3000) == ...) RunPass();
+//     RunPass();
+//     monitor.Wait(3000);
 //   }
 //
 // Wait() is for one thread; Wake() may be called from any thread.
@@ -35,6 +37,12 @@ class HotplugMonitor {
   ~HotplugMonitor();
   HotplugMonitor(const HotplugMonitor&) = delete;
   HotplugMonitor& operator=(const HotplugMonitor&) = delete;
+
+  // Starts listening to the configured source. Call it before the first look
+  // at the devices: an interface announced between that look and the first
+  // Wait() is then still reported. Wait() starts listening itself when this
+  // was not called, and then only sees what is announced from that moment.
+  void Start();
 
   // Sleeps until something changed, Wake() was called or timeoutMs passed.
   // Follows the configured source: when the virtual-device folder is set,

@@ -13,6 +13,7 @@
 
 #include "platform/hid/hid_enumeration.h"
 #include "platform/hid/hid_interface.h"
+#include "platform/hid/hotplug_monitor.h"
 #include "platform/hid/report_descriptor.h"
 #include "platform/hid/virtual_device.h"
 
@@ -119,6 +120,17 @@ TEST_F(HidrawUnderUmockdev, UnplugIsSeenByThePresenceProbe) {
   EXPECT_EQ(paths.size(), 2u);
   CHidInterface hid;
   EXPECT_FALSE(hid.Open(path, true, false, true, false));
+}
+
+// The detection thread starts listening, then looks at the devices, then
+// sleeps: a device announced while it looks must wake the first sleep.
+TEST_F(HidrawUnderUmockdev, AnArrivalBetweenStartAndTheFirstWaitIsNotLost) {
+  HotplugMonitor monitor;
+  monitor.Start();
+  ASSERT_TRUE(monitor.WatchingHidraw());
+  umockdev_testbed_uevent(testbed_, "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.1/0003:320F:222E.0002/hidraw/hidraw1",
+                          "add");
+  EXPECT_EQ(monitor.Wait(10000), HotplugMonitor::WaitResult::Changed);
 }
 
 }  // namespace
