@@ -184,47 +184,6 @@ bool IsComplete(const SlotMap& map) {
   return std::none_of(map.begin(), map.end(), [](uint8_t s) { return s == kNoSlot; });
 }
 
-SlotMap ChooseSlotMap(const SlotMap& found, const std::optional<SlotMap>& kept, int slotCount) {
-  if (IsComplete(found) || !kept) return found;
-  for (uint8_t s : *kept) {
-    if (s == kNoSlot || s >= slotCount) return found;
-  }
-  return *kept;
-}
-
-std::filesystem::path SlotMapPath(const std::filesystem::path& profileFolder, std::string_view identity) {
-  std::string name = "keyslots_";
-  for (char c : identity) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                       c == '_';
-    name += plain ? c : '_';
-  }
-  return profileFolder / (name + ".json");
-}
-
-std::optional<SlotMap> LoadSlotMap(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return std::nullopt;
-  const Json::Value doc = config_store::JsonFileUtil().ParseJsonFile(path);
-  const Json::Value& slots = doc.isObject() ? doc["KeySlots"] : Json::Value::nullSingleton();
-  if (!slots.isArray() || slots.size() != kKeyCount) return std::nullopt;
-  SlotMap map;
-  for (int k = 0; k < kKeyCount; ++k) {
-    const Json::Value& v = slots[k];
-    if (!v.isInt() || v.asInt() < 0 || v.asInt() >= kMaxKeySlots) return std::nullopt;
-    map[k] = static_cast<uint8_t>(v.asInt());
-  }
-  return map;
-}
-
-bool SaveSlotMap(const std::filesystem::path& path, const SlotMap& map) {
-  Json::Value doc(Json::objectValue);
-  Json::Value slots(Json::arrayValue);
-  for (uint8_t s : map) slots.append(Json::Value(static_cast<int>(s)));
-  doc["KeySlots"] = slots;
-  return config_store::JsonFileUtil().WriteJsonFile(doc, path);
-}
-
 // ---- Key table ----
 
 namespace {

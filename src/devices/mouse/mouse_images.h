@@ -122,17 +122,6 @@ config_store::DpiStage StageInBlock(const SettingsBlock& block, int stage);
 SlotMap FindKeySlots(std::span<const uint8_t> table, int slotCount);
 // True when every key has a slot.
 bool IsComplete(const SlotMap& map);
-// The map to use: what the table shows when every factory function is
-// still there; otherwise the last complete map kept for this mouse, when it
-// fits the slot count; otherwise what the table shows.
-SlotMap ChooseSlotMap(const SlotMap& found, const std::optional<SlotMap>& kept, int slotCount);
-
-// Where the last complete map of a mouse is kept: folder/"keyslots_<identity>.json",
-// the identity reduced to letters, digits, '-' and '_'.
-std::filesystem::path SlotMapPath(const std::filesystem::path& profileFolder, std::string_view identity);
-std::optional<SlotMap> LoadSlotMap(const std::filesystem::path& path);
-bool SaveSlotMap(const std::filesystem::path& path, const SlotMap& map);
-
 // The macro numbers used by keys that have a slot, in the order of the key
 // list, each once; numbers not below macroCount are left out. Position k in
 // this list is what the key table calls macro k.

@@ -35,7 +35,7 @@ bool MouseMemory::RefreshInfo() {
   return true;
 }
 
-bool MouseMemory::AttachRead(const std::optional<SlotMap>& kept) {
+bool MouseMemory::AttachRead(const devices::SlotMapStore* store) {
   attached_ = false;
   if (!Reachable()) return false;
   if (ConfigBegin(t_) != RESULT_OK) return false;
@@ -56,7 +56,12 @@ bool MouseMemory::AttachRead(const std::optional<SlotMap>& kept) {
   ConfigEnd(t_);
   if (!ok) return false;
   foundSlots_ = FindKeySlots(keyTable_, info_.KeySlots());
-  slots_ = ChooseSlotMap(foundSlots_, kept, info_.KeySlots());
+  slots_ = foundSlots_;
+  if (store) {
+    const devices::KeySlotMap chosen = store->Resolve(
+        foundSlots_, info_.KeySlots(), kNoSlot, [](std::span<const uint8_t> m) { return devices::EveryKeyHasSlot(m, kNoSlot); });
+    if (chosen.size() == slots_.size()) std::copy(chosen.begin(), chosen.end(), slots_.begin());
+  }
   attached_ = true;
   return true;
 }

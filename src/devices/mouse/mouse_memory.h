@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "device_link/command_transport.h"
+#include "devices/base/slot_map_store.h"
 #include "devices/mouse/mouse_images.h"
 
 namespace mouse {
@@ -32,11 +33,12 @@ class MouseMemory {
   bool Reachable();
 
   // Reads the information block and the key table and builds the slot map.
-  // When the table does not show every key's factory function, `kept` (the
-  // last complete map of this mouse) is used if it fits. False when the
-  // transport is closed, the mouse does not answer, the block or the table
-  // cannot be read, or the block names more than 170 key slots.
-  bool AttachRead(const std::optional<SlotMap>& kept = std::nullopt);
+  // With a store: a complete map is kept there, and when the table does not
+  // show every key's factory function the map kept for this mouse is used if
+  // it fits. False when the transport is closed, the mouse does not answer,
+  // the block or the table cannot be read, or the block names more than 170
+  // key slots.
+  bool AttachRead(const devices::SlotMapStore* store = nullptr);
   bool Attached() const { return attached_; }
   const DeviceInfo& Info() const { return info_; }
   std::span<const uint8_t> KeyTableCopy() const { return keyTable_; }

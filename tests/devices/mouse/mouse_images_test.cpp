@@ -260,33 +260,6 @@ TEST(KeySlots, MissingFunctionLeavesKeyWithoutSlot) {
   EXPECT_EQ(short_[7], 7);
 }
 
-TEST(KeySlots, KeptMapIsUsedOnlyWhenTheTableNoLongerShowsEveryKey) {
-  SlotMap partial = kFactoryMap;
-  partial[6] = kNoSlot;
-  const SlotMap kept = kFactoryMap;
-  EXPECT_EQ(ChooseSlotMap(partial, kept, 12), kept);
-  EXPECT_EQ(ChooseSlotMap(partial, std::nullopt, 12), partial);
-  // A complete table wins over what was kept.
-  SlotMap other = kFactoryMap;
-  std::swap(other[0], other[1]);
-  EXPECT_EQ(ChooseSlotMap(other, kept, 12), other);
-  // A kept map that does not fit this mouse's slot count is not used.
-  EXPECT_EQ(ChooseSlotMap(partial, kept, 10), partial);
-}
-
-TEST(KeySlots, KeptMapRoundTripsPerIdentity) {
-  const fs::path dir = talvo::test::MakeTempDir("slots");
-  const fs::path path = SlotMapPath(dir, "vid_3151&pid_4011/../x");
-  EXPECT_EQ(path, dir / "keyslots_vid_3151_pid_4011____x.json");
-  EXPECT_FALSE(LoadSlotMap(path));
-  ASSERT_TRUE(SaveSlotMap(path, kFactoryMap));
-  EXPECT_EQ(LoadSlotMap(path), kFactoryMap);
-  std::ofstream(path) << R"({"KeySlots":[0,1,2,3,4,5,6,7,8,9,170]})";
-  EXPECT_FALSE(LoadSlotMap(path));
-  std::ofstream(path) << "not json";
-  EXPECT_FALSE(LoadSlotMap(path));
-}
-
 // ---- Key table ----
 
 TEST(KeyTable, MacrosAreRenumberedInKeyOrderAndMissingMacrosFallBack) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../../devsim/devsim_test_util.h"
+#include "test_env.h"
 
 using namespace mouse;
 using devsim::Region;
@@ -46,12 +47,23 @@ TEST_F(MouseMemoryTest, AttachReadFindsEveryKeyAndTheDpiSteps) {
 }
 
 TEST_F(MouseMemoryTest, KeptMapIsUsedAfterTheTableWasRemapped) {
+  const devices::SlotMapStore store(talvo::test::MakeTempDir("kept"), "mouse-cable");
+  {
+    // The first attach sees every factory function and keeps the map.
+    MouseMemory m(Open("mouse-cable"));
+    ASSERT_TRUE(m.AttachRead(&store));
+    EXPECT_EQ(m.Slots(), kEmulatorMap);
+  }
   const uint8_t macro[3] = {0x70, 0x00, 0x00};
   ASSERT_TRUE(Mouse().Poke(Region::KeyTable, 3 * 3, macro)  /* key 6's slot */);
   MouseMemory m(Open("mouse-cable"));
-  ASSERT_TRUE(m.AttachRead(kEmulatorMap));
+  ASSERT_TRUE(m.AttachRead(&store));
   EXPECT_EQ(m.FoundSlots()[6], kNoSlot);
   EXPECT_EQ(m.Slots(), kEmulatorMap);
+  // Without the kept map key 6 would have no slot.
+  MouseMemory bare(Open("mouse-cable"));
+  ASSERT_TRUE(bare.AttachRead());
+  EXPECT_EQ(bare.Slots()[6], kNoSlot);
 }
 
 TEST_F(MouseMemoryTest, SettingsOnCableAndOnReceiverChangeTheirOwnPollingByte) {
