@@ -95,6 +95,11 @@ void WriteWholeProfile(benchmark::State& state, const char* identity, bool recei
       t.Shutdown();
       return;
     }
+    if (const int over = mouse::ShootOverflowEvents(shoot->size()); over > 0) {
+      state.SkipWithError(("the shooting patterns are " + std::to_string(over) + " events too long").c_str());
+      t.Shutdown();
+      return;
+    }
     const uint32_t perFrameMs = receiver ? device.GetLatency().receiverMs : device.GetLatency().cableMs;
     uint64_t frames = 0;
     double wallMs = 0;

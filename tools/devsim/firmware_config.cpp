@@ -36,7 +36,7 @@ FirmwareConfig DefaultFirmwareConfig(DeviceKind kind) {
       c.dpiStep = 100;
       c.dpiMin = 200;
       c.profiles = 5;
-      c.shootCapacity = 1024;
+      c.shootCapacity = 4096;
       c.battery = 80;
       c.powerState = PowerState::OnBattery;
       break;

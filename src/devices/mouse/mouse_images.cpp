@@ -284,6 +284,12 @@ std::optional<std::vector<uint8_t>> BuildShootImage(const std::vector<std::vecto
   return devlink::BuildEventListImage(records);
 }
 
+int ShootOverflowEvents(size_t imageSize, size_t capacity) {
+  if (imageSize <= capacity) return 0;
+  // Each event left out saves 4 bytes.
+  return static_cast<int>((imageSize - capacity + 3) / 4);
+}
+
 std::optional<std::vector<uint8_t>> BuildShootImage(const std::filesystem::path& mouseFolder) {
   return BuildShootImage(config_store::ReadShootEventLists(mouseFolder));
 }

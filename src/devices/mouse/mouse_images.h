@@ -159,9 +159,15 @@ std::vector<std::vector<config_store::MacroEvent>> ReadMacroLists(const config_s
                                                                   const std::vector<int>& ids);
 
 // The shooting-pattern image: the four guns' lists (a missing file gives an
-// empty list); there is no capacity check. Nothing only when the lists do not
-// fit 16-bit lengths.
+// empty list). Nothing only when the lists do not fit 16-bit lengths; whether
+// the image fits the mouse is ShootOverflowEvents' question.
 std::optional<std::vector<uint8_t>> BuildShootImage(const std::vector<std::vector<config_store::MacroEvent>>& guns);
+// The mouse's shooting-pattern memory: room for the four guns' full
+// patterns (30 bullets of six events each take 2920 bytes) with margin.
+inline constexpr size_t kShootMemoryBytes = 4096;
+// How many events must go before an image of imageSize bytes fits
+// capacity bytes (0 when it fits).
+int ShootOverflowEvents(size_t imageSize, size_t capacity = kShootMemoryBytes);
 std::optional<std::vector<uint8_t>> BuildShootImage(const std::filesystem::path& mouseFolder);
 
 // ---- Notifications on the event links ----

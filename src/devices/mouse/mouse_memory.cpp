@@ -116,7 +116,7 @@ int MouseMemory::WriteMacroImage(std::span<const uint8_t> image) {
 }
 
 int MouseMemory::WriteShootImage(std::span<const uint8_t> image) {
-  if (image.empty()) return 0;
+  if (image.empty() || ShootOverflowEvents(image.size()) > 0) return 0;
   const bool ok =
       Bracket([&] { return devlink::WriteShootData(t_, image.data(), static_cast<uint32_t>(image.size())); });
   return ok ? 1 : 0;

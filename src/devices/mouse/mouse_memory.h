@@ -61,7 +61,8 @@ class MouseMemory {
   // written (or nothing to write), -1 when the mouse could not be reached
   // or a frame failed.
   int WriteMacroImage(std::span<const uint8_t> image);
-  // 1 when written, 0 otherwise.
+  // 1 when written, 0 otherwise; an image larger than the shooting memory
+  // (kShootMemoryBytes) is refused with 0 before anything is sent.
   int WriteShootImage(std::span<const uint8_t> image);
   // CMD_READ_POWER: 6 bytes from offset 0, byte 3 replaced by the link in
   // use (1 receiver, 0 cable). False when the read failed.

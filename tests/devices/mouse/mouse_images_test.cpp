@@ -374,6 +374,20 @@ TEST(ShootImage, FourListsWithEmptyOnesForMissingFiles) {
   EXPECT_EQ(*image, expected);
 }
 
+TEST(ShootImage, CapacityOfTheShootingMemory) {
+  // Four guns of 30 bullets of six events: 16 + 4 x 6 + 720 x 4 = 2920 bytes.
+  const std::vector<config_store::MacroEvent> gun(180, config_store::MacroEvent{1, 1, true, 10});
+  const auto full = BuildShootImage({gun, gun, gun, gun});
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->size(), 2920u);
+  struct Case {
+    size_t size;
+    int over;
+  } cases[] = {{2920, 0}, {4096, 0}, {4097, 1}, {4100, 1}, {4101, 2}, {4108, 3}};
+  for (const Case& c : cases) EXPECT_EQ(ShootOverflowEvents(c.size), c.over) << c.size;
+  EXPECT_EQ(ShootOverflowEvents(full->size()), 0);
+}
+
 // ---- Notifications ----
 
 TEST(Events, MeaningPerLink) {

@@ -131,6 +131,15 @@ TEST_F(MouseMemoryTest, KeyTableMacrosAndShootingPatternsReachTheMouse) {
   ASSERT_TRUE(shoot);
   ASSERT_EQ(m.WriteShootImage(*shoot), 1);
   EXPECT_EQ(Mouse().Dump(Region::ShootData, 0, shoot->size()), *shoot);
+  // An image beyond the shooting memory is refused before anything is sent.
+  const std::vector<config_store::MacroEvent> gun(260, config_store::MacroEvent{1, 1, true, 10});
+  const auto tooLong = BuildShootImage({gun, gun, gun, gun});
+  ASSERT_TRUE(tooLong);
+  ASSERT_GT(ShootOverflowEvents(tooLong->size()), 0);
+  const uint64_t before = Mouse().CommandFrames();
+  EXPECT_EQ(m.WriteShootImage(*tooLong), 0);
+  EXPECT_EQ(Mouse().CommandFrames(), before);
+  EXPECT_EQ(Mouse().Dump(Region::ShootData, 0, shoot->size()), *shoot);
   uint8_t power[kPowerReadSize];
   ASSERT_TRUE(m.ReadPower(power));
   EXPECT_EQ(power[3], 0);
