@@ -349,7 +349,7 @@ void CMainWnd::OnDeviceAttached(dui::WPARAM s) {
   if (record) {
     if (slot.role == devlink::kRoleEvent) {
       // The device reads its own notifications.
-      record->device->OpenEventLink(slot.path);
+      record->device->OpenEventLinkOf(slot.path, slot.deviceType);
     } else {
       AttachCommandSlot(*record, s);
     }
@@ -393,9 +393,12 @@ void CMainWnd::OnDeviceDetached(dui::WPARAM s) {
   }
   devices::CTessaronUSBDevice* device = record->device.data();
   if (slot.role == devlink::kRoleEvent) {
-    device->CloseEventLink();
+    device->CloseEventLinkOf(slot.deviceType);
     // The other identity's event interface takes over.
-    if (TwinIsLive(registry_.Slots(), s)) device->OpenEventLink(registry_.Slots()[slot.twinRow].path);
+    if (TwinIsLive(registry_.Slots(), s)) {
+      const devlink::InterfaceEntry& twin = registry_.Slots()[slot.twinRow];
+      device->OpenEventLinkOf(twin.path, twin.deviceType);
+    }
     return;
   }
   const bool onThisLink = SameIdentity(device->GetBoundSlot(), slot);

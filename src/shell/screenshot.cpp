@@ -21,6 +21,7 @@ constexpr int kReadyTimeoutMs = 15000;
 // Devices present show within a second or two (a receiver after its first
 // link check).
 constexpr int kPageTimeoutMs = 8000;
+constexpr int kPageAttachMs = 1500;
 
 void Settle() {
   for (int i = 0; i < 5; ++i) {
@@ -106,6 +107,10 @@ int TakeScreenshot(const ScreenshotRequest& request) {
       program.Run();
       return 1;
     }
+    // The entry attaches its device half a second after it shows (timer
+    // 1001); give the attach, the power reading and a few preview frames
+    // time, so the page shows what the device holds.
+    WaitUntil([] { return false; }, kPageAttachMs);
     Settle();
   }
 

@@ -194,6 +194,17 @@ class CTessaronUSBDevice : public dui::CHorizontalLayoutUI,
   // Stops the event thread and closes the event link under the I/O lock.
   void CloseEventLink();
   bool IsEventLinkOpen() const { return eventLinkOpen_.load(); }
+  // The main window's calls for the event interface of a device type. A
+  // device with one event link ignores the type; the mouse keeps one link
+  // per type (cable and receiver).
+  virtual bool OpenEventLinkOf(const std::string& path, uint16_t deviceType) {
+    (void)deviceType;
+    return OpenEventLink(path);
+  }
+  virtual void CloseEventLinkOf(uint16_t deviceType) {
+    (void)deviceType;
+    CloseEventLink();
+  }
   const devlink::InterfaceEntry& GetBoundSlot() const { return boundSlot_; }
 
   // --- flags ----------------------------------------------------------------
