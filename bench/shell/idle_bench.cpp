@@ -6,6 +6,9 @@
 // window hidden to the tray; counter cpu_pct is the process's CPU time as a
 // share of one core over the measured wall time (goal: under 0.3 %).
 //
+// BM_ShownOnMousePageWithFourDevices: the same with the window shown on the
+// mouse's page, its preview running (goal: under 2 %).
+//
 // BM_PlugToEntry/<kind>: from starting an emulated device to its entry being
 // shown in the device list (goal: under 650 ms). A receiver's entry shows
 // after its first link check.
@@ -26,6 +29,7 @@
 #include "platform/dui/messages.h"
 #include "platform/dui/types.h"
 #include "platform/hid/virtual_device.h"
+#include "platform/sys/device_type.h"
 #include "platform/sys/paths.h"
 #include "shell/main_wnd.h"
 #include "shell/program_start.h"
@@ -108,6 +112,38 @@ void BM_IdleHiddenWithFourDevices(benchmark::State& state) {
   EndProgram(program);
 }
 BENCHMARK(BM_IdleHiddenWithFourDevices)->Arg(10000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The window shown on the mouse's page: the mouse's preview animates its
+// picture (goal: under 2 % of one core in total).
+void BM_ShownOnMousePageWithFourDevices(benchmark::State& state) {
+  shell::CProgram program(BenchOptions(true));
+  if (!program.Start()) {
+    state.SkipWithError("the program did not start");
+    return;
+  }
+  shell::CMainWnd* w = program.MainWindow();
+  if (!RunUntil([w] { return w->CountConnectedDevices() == 4; }, 15000) ||
+      !w->SelectDevicePage(sys::kFamilyMouse)) {
+    state.SkipWithError("the four demo devices did not show up");
+    EndProgram(program);
+    return;
+  }
+  RunFor(2000);  // the start-up's timers run out, the mouse attaches
+  const int measureMs = static_cast<int>(state.range(0));
+  double cpu = 0, wall = 0;
+  for (auto _ : state) {
+    const double c0 = ProcessCpuSeconds();
+    QElapsedTimer t;
+    t.start();
+    RunFor(measureMs);
+    cpu += ProcessCpuSeconds() - c0;
+    wall += static_cast<double>(t.nsecsElapsed()) / 1e9;
+    state.SetIterationTime(static_cast<double>(t.nsecsElapsed()) / 1e9);
+  }
+  state.counters["cpu_pct"] = wall > 0 ? 100.0 * cpu / wall : 0;
+  EndProgram(program);
+}
+BENCHMARK(BM_ShownOnMousePageWithFourDevices)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_PlugToEntry(benchmark::State& state) {
   const auto kind = static_cast<devsim::DeviceKind>(state.range(0));

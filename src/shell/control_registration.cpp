@@ -13,8 +13,13 @@ QStringList RegisterCustomControls() {
   // pages hand their classes in here.
   std::vector<controls::ControlClass> classes = panels::PanelControlClasses();
   classes.push_back({"CTessaronUSBDevice", [] { return new devices::CTessaronUSBDevice(); }});
-  classes.push_back({"CTessaronMouseDevice", [] { return new devices::CTessaronMouseDevice(); }});
   return controls::RegisterCustomControls(*dui::CControlFactory::GetInstance(), classes);
+}
+
+dui::CControlUI* CreateDeviceObject(const QString& element) {
+  if (element.compare(QLatin1String(devices::CTessaronMouseDevice::kClassName), Qt::CaseInsensitive) == 0)
+    return new devices::CTessaronMouseDevice();
+  return nullptr;
 }
 
 }  // namespace shell

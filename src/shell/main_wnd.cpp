@@ -23,6 +23,7 @@
 #include "platform/sys/settings_store.h"
 #include "platform/sys/tick.h"
 #include "shell/about_wnd.h"
+#include "shell/control_registration.h"
 #include "shell/detection_thread.h"
 #include "shell/hook_messages.h"
 #include "shell/language.h"
@@ -517,6 +518,7 @@ void CMainWnd::Notify(dui::TNotifyUI& msg) {
 }
 
 dui::CControlUI* CMainWnd::CreateControl(const QString& className) {
+  if (dui::CControlUI* device = CreateDeviceObject(className)) return device;
   for (const CreateRow& row : kCreateTable) {
     if (className.compare(QLatin1String(row.element), Qt::CaseInsensitive) != 0) continue;
     if (row.factoryClass) return dui::CControlFactory::GetInstance()->CreateControl(QString::fromLatin1(row.factoryClass));
