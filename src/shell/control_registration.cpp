@@ -2,6 +2,7 @@
 
 #include "controls/custom_controls.h"
 #include "devices/base/tessaron_usb_device.h"
+#include "devices/headset/hs6533_device.h"
 #include "devices/mouse/tessaron_mouse_device.h"
 #include "panels/panel_classes.h"
 #include "platform/dui/control_factory.h"
@@ -13,6 +14,7 @@ QStringList RegisterCustomControls() {
   // pages hand their classes in here.
   std::vector<controls::ControlClass> classes = panels::PanelControlClasses();
   classes.push_back({"CTessaronUSBDevice", [] { return new devices::CTessaronUSBDevice(); }});
+  classes.push_back({"CTessaronHS6533Device", [] { return new headset::CTessaronHS6533Device(); }});
   return controls::RegisterCustomControls(*dui::CControlFactory::GetInstance(), classes);
 }
 

@@ -6,7 +6,10 @@
 #include <system_error>
 #include <vector>
 
+#include "devices/headset/headset_audio_library.h"
 #include "devsim/simulator.h"
+#include "platform/audio/conf_lib.h"
+#include "platform/audio/fake_audio_backend.h"
 #include "platform/hid/virtual_device.h"
 #include "platform/sys/debug_output.h"
 #include "platform/sys/paths.h"
@@ -63,12 +66,25 @@ bool CDemoDevices::Start(std::string* error) {
   }
   folder_ = folder;
   hid::SetVirtualHidDirOverride(folder_);
+  // The headset's sound card: in memory, its state kept in the demo folder.
+  auto card = std::make_unique<audio::FakeAudioBackend>();
+  card->PlugCard(kSoundCardKey, "", 0);
+  soundCard_ = card.get();
+  audio::ConfLibOptions audioOptions;
+  audioOptions.backend = std::move(card);
+  audioOptions.stateFile = folder_ / "headset-audio-state.json";
+  audio_ = std::make_shared<audio::CConfLib>(std::move(audioOptions));
+  headset::SetAudioLibrary(audio_);
   sys::DebugOutF("demo devices in %s", folder_.c_str());
   return true;
 }
 
 void CDemoDevices::Stop() {
   if (!simulator_) return;
+  // Headsets that took the demo's library keep it; new ones take ALSA's.
+  headset::SetAudioLibrary(nullptr);
+  soundCard_ = nullptr;
+  audio_.reset();
   simulator_->Stop();
   simulator_.reset();
   hid::SetVirtualHidDirOverride(std::nullopt);

@@ -13,6 +13,11 @@ namespace devsim {
 class Simulator;
 }
 
+namespace audio {
+class CConfLib;
+class FakeAudioBackend;
+}  // namespace audio
+
 namespace shell {
 
 class CDemoDevices {
@@ -31,10 +36,19 @@ class CDemoDevices {
   bool IsRunning() const { return simulator_ != nullptr; }
   const std::filesystem::path& Folder() const { return folder_; }
   devsim::Simulator* Simulator() const { return simulator_.get(); }
+  // The emulated headset's sound card (an in-memory card behind the audio
+  // library that headsets made while the demo runs take).
+  audio::CConfLib* AudioLibrary() const { return audio_.get(); }
+  audio::FakeAudioBackend* SoundCard() const { return soundCard_; }
+
+  // The key of the emulated headset's sound card.
+  static constexpr const char* kSoundCardKey = "demo-headset";
 
  private:
   std::filesystem::path folder_;
   std::unique_ptr<devsim::Simulator> simulator_;
+  std::shared_ptr<audio::CConfLib> audio_;
+  audio::FakeAudioBackend* soundCard_ = nullptr;  // owned by audio_
 };
 
 }  // namespace shell

@@ -355,8 +355,10 @@ class CTessaronUSBDevice : public dui::CHorizontalLayoutUI,
   effects::LedFrameExchange& Exchange() { return exchange_; }
   // Publishes the working frame (call under the preview lock).
   void PublishFrame() { exchange_.Publish(leds_.frame); }
-  // The window the device lives in is hidden, or the system sleeps.
-  bool PreviewInvisible() const { return windowHidden_.load() || suspended_.load(); }
+  // The window the device lives in is hidden, or the system sleeps. A
+  // device whose frames light the device itself may keep running while
+  // only the window is hidden.
+  virtual bool PreviewInvisible() const { return windowHidden_.load() || suspended_.load(); }
 
  private:
   void LightThreadBody(sys::Event& exitEvent);

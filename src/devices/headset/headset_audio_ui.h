@@ -24,6 +24,8 @@ class HeadsetAudioUi {
   HeadsetAudioUi(HeadsetAudio& audio, MessageBox showMessage);
 
   void Bind(panels::CVoice6533ControlUI* audioPanel, panels::CMagicControlUI* voicePanel);
+  // Where the messages go from now on (the window that routes the actions).
+  void SetMessageBox(MessageBox showMessage) { showMessage_ = std::move(showMessage); }
   void Show();
 
   void OnVoiceChangerOption();

@@ -38,6 +38,9 @@ LightReportSender TransportLightSender(devlink::CCommandTransport& t) {
   return [&t](const LightReport& report) {
     if (!t.IsOpen()) return false;
     std::lock_guard lock(t.LightLock());
+    // The I/O lock keeps the link from closing under the write.
+    std::lock_guard io(t.IoLock());
+    if (!t.IsOpen()) return false;
     return t.CableLink().SetOutputReport(report.data(), static_cast<uint32_t>(report.size()), 100);
   };
 }
