@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <optional>
 
 #include "controls/device_key_button_ui.h"
 #include "devices/headset/hs6533_device.h"
@@ -88,6 +89,24 @@ TEST_F(HeadsetDemoTest, PresetTwoAndACurveReachTheSoundCardAndWhiteReachesTheHea
   ASSERT_EQ(curves->GetCount(), 1);
   EXPECT_EQ(curves->GetCurSel(), 0);
   EXPECT_TRUE(SavePicture(*w, "headset_demo_page6.png"));
+  // The same name in other letters: the window says so, nothing is added.
+  std::optional<QString> shown;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* box = FindTopLevel(QStringLiteral("MsgWnd"));
+    if (shown || !box) return;
+    Settle();
+    shown = FindControlIn(box, QStringLiteral("MessageText"))->GetText();
+    Click(FindControlIn(box, QStringLiteral("confirm_btn")));
+  });
+  poll.start(10);
+  name->SetText(QStringLiteral(" bass "));
+  Click(hs->FindSubControl(QStringLiteral("hs_EQ_btn_save")));
+  Settle();
+  poll.stop();
+  ASSERT_TRUE(shown.has_value()) << "no message";
+  EXPECT_EQ(*shown, "This name is already taken. Please choose another one.");
+  EXPECT_EQ(curves->GetCount(), 1);
   // Page 7.
   Click(hs->FindSubControl(QStringLiteral("magic_Op_tab")));
   EXPECT_TRUE(SavePicture(*w, "headset_demo_page7.png"));

@@ -15,8 +15,17 @@ std::mutex& LibraryMutex() {
   return m;
 }
 
-std::shared_ptr<audio::CConfLib>& Current() {
+// Put in place by SetAudioLibrary.
+std::shared_ptr<audio::CConfLib>& Chosen() {
   static std::shared_ptr<audio::CConfLib> lib;
+  return lib;
+}
+
+// The ALSA library lives as long as the headsets that use it (so it ends,
+// and saves its state, with the last of them, not at some point of the
+// process's static teardown).
+std::weak_ptr<audio::CConfLib>& Alsa() {
+  static std::weak_ptr<audio::CConfLib> lib;
   return lib;
 }
 
@@ -24,18 +33,20 @@ std::shared_ptr<audio::CConfLib>& Current() {
 
 std::shared_ptr<audio::CConfLib> AudioLibrary() {
   std::lock_guard lock(LibraryMutex());
-  std::shared_ptr<audio::CConfLib>& lib = Current();
+  if (Chosen()) return Chosen();
+  std::shared_ptr<audio::CConfLib> lib = Alsa().lock();
   if (!lib) {
     audio::ConfLibOptions options;
     options.backend = std::make_unique<audio::AlsaBackend>();
     lib = std::make_shared<audio::CConfLib>(std::move(options));
+    Alsa() = lib;
   }
   return lib;
 }
 
 void SetAudioLibrary(std::shared_ptr<audio::CConfLib> lib) {
   std::lock_guard lock(LibraryMutex());
-  Current() = std::move(lib);
+  Chosen() = std::move(lib);
 }
 
 std::string UsbDeviceOfHidPath(const std::string& hidPath) {

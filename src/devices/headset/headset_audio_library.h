@@ -11,7 +11,7 @@
 
 namespace headset {
 
-// The library in force; the ALSA one is made on first use.
+// The library in force; the ALSA one is made when no headset holds one.
 std::shared_ptr<audio::CConfLib> AudioLibrary();
 
 // Puts lib in place for headsets made from now on; nullptr goes back to the

@@ -8,6 +8,7 @@
 #include "platform/sys/debug_output.h"
 #include "platform/sys/device_type.h"
 #include "shell/routing/panel_rows.h"
+#include "shell/routing/route_dialogs.h"
 
 namespace shell::routing {
 
@@ -20,7 +21,13 @@ headset::HeadsetAudioUi* AudioUiOf(RouteCall& c) {
   if (!c.device.entry || c.device.entry->GetDeviceType() != sys::DEVICE_HEADSET) return nullptr;
   auto* owner = dynamic_cast<headset::IHeadsetAudioOwner*>(c.device.device);
   headset::HeadsetAudioUi* ui = owner ? owner->AudioUi() : nullptr;
-  if (!ui) sys::DebugOutF("%s: the selected headset has no audio panels", c.name.toUtf8().constData());
+  if (!ui) {
+    sys::DebugOutF("%s: the selected headset has no audio panels", c.name.toUtf8().constData());
+    return nullptr;
+  }
+  // The operation's messages appear over this window.
+  CMainWnd* window = &c.window;
+  ui->SetMessageBox([window](const char* key) { Notice(*window, key); });
   return ui;
 }
 

@@ -234,5 +234,27 @@ TEST_F(Hs6533DeviceTest, ASoundCardThatTurnsUpAfterTheHeadsetIsPickedAtAttach) {
   EXPECT_EQ(LibGet(audio::kCaptureFlow, L"Enable_MAGICVOICE"), L"0");
 }
 
+TEST_F(Hs6533DeviceTest, ASyncRequestReadsWhatTheHeadsetShowsAndTellsTheWindow) {
+  talvo::test::TestWindow window(QStringLiteral("<Window><VerticalLayout/></Window>"));
+  std::vector<std::pair<dui::UINT, dui::WPARAM>> got;
+  window.onMessage = [&](dui::UINT m, dui::WPARAM w, dui::LPARAM, bool& handled) -> dui::LRESULT {
+    if (m == WM_HEADSET_ACTIVE_PROFILE) got.emplace_back(m, w);
+    handled = m == WM_HEADSET_ACTIVE_PROFILE;
+    return 0;
+  };
+  window.Open();
+  CTessaronHS6533Device& d = Make();
+  d.SetMainWindow(window.GetHWND());
+  d.OnAttached();
+  // The headset switched itself to the pair chase (code 7), speed 3 (byte 3 = 1).
+  ASSERT_TRUE(Sim().Poke(Region::Memory, 0, Bytes{0x00, 0x07, 0x02, 0x01, 0x01, 0x00, 0x10, 0x20, 0x30}));
+  d.OnSyncRequest();
+  ASSERT_TRUE(WaitFor([&] { return !got.empty(); }));
+  EXPECT_EQ(got[0].second, 0u);
+  const HeadsetLightState shown = LightStateOf(d.StoredBlock());
+  EXPECT_EQ(shown, (HeadsetLightState{7, 2, 3, 1, 0, {0x10, 0x20, 0x30}}));
+  window.DestroyWindow();
+}
+
 }  // namespace
 }  // namespace headset
