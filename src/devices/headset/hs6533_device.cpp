@@ -10,7 +10,7 @@
 #include "device_link/command_set.h"
 #include "devices/headset/headset_audio_library.h"
 #include "devices/headset/headset_effects.h"
-#include "devices/headset/headset_led_records.h"
+#include "devices/keyboard/engine/keyboard_engine.h"
 #include "platform/dui/combo.h"
 #include "platform/dui/list.h"
 #include "platform/dui/messages.h"
@@ -143,8 +143,8 @@ int CTessaronHS6533Device::SyncLightState() {
     std::lock_guard lock(PreviewLock());
     std::vector<effects::LedRecord>& mine = Leds().records;
     for (size_t i = 0; i < mine.size(); ++i) mine[i] = i < records.size() ? records[i] : effects::LedRecord{};
-    RestartLedEffects(Leds().states);
-    anyLedRecord_ = AnyLedRecord(mine);
+    keyboard::engine::RestartLedRecords(Leds().states, sys::GetTickCount());
+    anyLedRecord_ = keyboard::engine::AnyLedRecordPresent(mine);
     if (lastMode_ != state.mode) ResetEffectBuffers();
     lastSent_.clear();  // the headset gets the next frame whatever it shows
   }
@@ -322,7 +322,7 @@ bool CTessaronHS6533Device::NeedsEveryPass() const { return anyLedRecord_; }
 
 void CTessaronHS6533Device::AfterPreviewPass() {
   effects::PreviewLeds& leds = Leds();
-  if (anyLedRecord_) RunLedRecords(leds.records, leds.states, leds.frame, sys::GetTickCount());
+  if (anyLedRecord_) keyboard::engine::RunLedRecords(leds.records, leds.states, leds.frame, sys::GetTickCount());
   if (!GetHostLighting() || leds.frame == lastSent_) return;
   writer_.Submit(leds.frame);
   lastSent_ = leds.frame;
