@@ -31,7 +31,10 @@ chmod 700 "$runtime"
 export XDG_RUNTIME_DIR="$runtime"
 export QT_QPA_PLATFORM=offscreen
 # second_deadlock_stack: both stacks of a lock-order report.
-export TSAN_OPTIONS="halt_on_error=0:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
+# ignore_noninstrumented_modules: Qt, libdbus, GLib and fontconfig are not
+# built with the tool; what they do inside (their own locks, Qt's futex-based
+# QMutex) is invisible to it and would read as races.
+export TSAN_OPTIONS="halt_on_error=0:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$root/scripts/tsan.supp${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
 
 cd "$build"
 run=(ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -L threads "$@")
