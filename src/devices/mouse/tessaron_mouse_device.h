@@ -101,6 +101,9 @@ class CTessaronMouseDevice : public CTessaronUSBDevice {
   std::string GetProfileName() const override;
   void SetLightInfo(uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) override;
   void RefreshPreview() override;
+  // Nothing: the picture's LED buttons repaint themselves when their light
+  // changes, which is all the preview changes on the page.
+  dui::CControlUI* PreviewArea() override { return nullptr; }
   void StepEffectA();
   void StepEffectB();
   void StepEffectC();

@@ -19,8 +19,14 @@ class IDeviceEntryTarget {
   virtual bool IsOnReceiver() const = 0;
   // The power display flag of the device tables (the mouse).
   virtual bool HasPowerDisplay() const = 0;
-  // The device's page (invalidated while it is shown and the entry selected).
+  // The device's page.
   virtual dui::CControlUI* PageControl() = 0;
+  // What the preview timer repaints while the page is shown and the entry
+  // selected: the page, unless the device draws its preview in a smaller part
+  // of it, or null when the preview's controls repaint themselves when they
+  // change (repainting a whole page a hundred times a second costs far more
+  // than the preview itself).
+  virtual dui::CControlUI* PreviewArea() { return PageControl(); }
 
   virtual void OnAttached() = 0;       // timer 1001
   virtual void RefreshPreview() = 0;   // timer 1000

@@ -155,7 +155,8 @@ void CDeviceOptionUI::OnAttachTimer() {
 void CDeviceOptionUI::OnPreviewTimer() {
   device_->RefreshPreview();
   dui::CControlUI* page = device_->PageControl();
-  if (page && page->IsVisible() && IsSelected()) page->Invalidate();
+  dui::CControlUI* area = device_->PreviewArea();
+  if (page && area && page->IsVisible() && IsSelected()) area->Invalidate();
   if (!device_->IsLinkOpen()) return;
   // isVisible(): the page is on screen (its window shown, its tab current).
   const bool offScreen = page && !page->isVisible();
