@@ -288,6 +288,26 @@ TEST_P(MousePageTest, AnEditedProfileReadsBackAfterTheProgramAndTheMouseStartAga
   }
 }
 
+TEST_P(MousePageTest, AKeyRemappedInTheProfileLandsInItsOwnSlot) {
+  std::vector<config_store::KeyAssignmentEntry> keys = Mouse()->Profile().GetKeyList();
+  ASSERT_GE(keys.size(), 11u);
+  // The left button (key 0) now does what the right button does: 10 02 00.
+  for (auto& e : keys) {
+    if (e.current.keyIndex == 0) e.current.type = 0x10, e.current.param1 = 0x02, e.current.param2 = 0x00;
+  }
+  Mouse()->Profile().SetKeyList(keys);
+  ASSERT_EQ(Mouse()->WriteKeysFromProfile(0), 1);
+  const int slot = Mouse()->Memory().Slots()[0];
+  ASSERT_NE(slot, 170);
+  EXPECT_EQ(Sim().Dump(Region::KeyTable, 3 * static_cast<size_t>(slot), 3), (std::vector<uint8_t>{0x10, 0x02, 0x00}));
+  // The right button's own slot still holds 10 02 00 as well: both do the same now.
+  const int right = Mouse()->Memory().Slots()[1];
+  EXPECT_EQ(Sim().Dump(Region::KeyTable, 3 * static_cast<size_t>(right), 3), (std::vector<uint8_t>{0x10, 0x02, 0x00}));
+  // The key on the picture is marked as changed (the mark shows while its flag is 0).
+  EXPECT_EQ(Mouse()->KeyButton(0)->GetKeySetMark(), 0);
+  EXPECT_EQ(Mouse()->KeyButton(1)->GetKeySetMark(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, MousePageTest, ::testing::Values("mouse-cable", "mouse-receiver"),
                          [](const auto& info) {
                            return std::string(info.param) == "mouse-cable" ? std::string("Cable")

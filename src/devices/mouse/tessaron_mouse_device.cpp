@@ -375,7 +375,8 @@ int CTessaronMouseDevice::WriteKeyTable(const std::vector<uint8_t>& keys) {
   if (!IsOpen() || !memory_.Attached()) return 0;
   const std::vector<uint8_t> table =
       mouse::BuildKeyTable(memory_.KeyTableCopy(), memory_.Info().KeySlots(), keys_, memory_.Slots(), MacroCount());
-  return memory_.WriteKeyTable(table);
+  // 1 written; -1 the mouse did not take it (asleep, out of range, a frame failed).
+  return memory_.WriteKeyTable(table) == 1 ? 1 : -1;
 }
 
 int CTessaronMouseDevice::WriteKeysFromProfile(int index) {
