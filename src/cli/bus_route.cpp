@@ -139,10 +139,15 @@ class BusRoute : public CtlRoute {
       if (const std::string why = CheckProfileDocument(nameOrFile); !why.empty())
         return Status::Fail(kExitDeviceError, nameOrFile + " is not a profile document (" + why + "); nothing was written");
       document = ReadText(nameOrFile);
-      name.clear();
+      name = config_store::WideToUtf8(config_store::JsonFileUtil().GetFileTitle(nameOrFile));
     }
     QDBusMessage reply;
-    return Call("ApplyProfile", {KindArg(kind), Q(name), Q(document)}, &reply);
+    if (Status s = Call("ApplyProfile", {KindArg(kind), Q(name), Q(document)}, &reply); !s.ok()) return s;
+    // The program writes only profiles it lists: a file became a new profile.
+    if (!document.empty())
+      return Status::Fail(kExitOk, "the program added the file as profile \"" +
+                                       reply.arguments().value(0).toString().toStdString() + "\" and selected it");
+    return Status::Ok();
   }
 
  private:

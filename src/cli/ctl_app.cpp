@@ -551,7 +551,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return kExitOk;
   }
   const Status s = Execute(route, name, p, out);
-  if (!s.ok()) err << kToolName << ": " << s.message << "\n";
+  // A message with success is a note (what the program made of a request).
+  if (!s.message.empty()) err << kToolName << ": " << s.message << "\n";
   return s.code;
 }
 

@@ -1,6 +1,7 @@
 #include "cli/device_decode.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "device_link/command_set.h"
 #include "devices/mouse/mouse_images.h"
@@ -58,6 +59,28 @@ bool DecodeMouseDpi(std::span<const uint8_t> infoBlock, std::span<const uint8_t>
     r->stages.push_back(row);
   }
   return true;
+}
+
+bool CheckMouseDpi(std::span<const uint8_t> infoBlock, int dpi, int* index, std::string* message) {
+  const mouse::DeviceInfo info(infoBlock);
+  const int lo = mouse::DpiFromIndex(info, 0);
+  const int hi = mouse::DpiFromIndex(info, mouse::kDpiSliderMax);
+  const int i = mouse::IndexFromDpi(info, dpi);
+  if (info.DpiStep() > 0 && dpi >= lo && dpi <= hi && i <= mouse::kDpiSliderMax &&
+      mouse::DpiFromIndex(info, i) == dpi) {
+    *index = i;
+    return true;
+  }
+  char text[200];
+  if (info.Sensor() == mouse::kWideStepSensor && hi > mouse::DpiFromIndex(info, 48)) {
+    std::snprintf(text, sizeof text, "DPI %d is not one the mouse can set: %d-%d in steps of %d, above %d in steps of 200",
+                  dpi, lo, hi, info.DpiStep(), mouse::DpiFromIndex(info, 48));
+  } else {
+    std::snprintf(text, sizeof text, "DPI %d is not one the mouse can set: %d-%d in steps of %d", dpi, lo, hi,
+                  info.DpiStep());
+  }
+  *message = text;
+  return false;
 }
 
 }  // namespace cli

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "cli/ctl_records.h"
 
@@ -24,5 +25,10 @@ void DecodeInfo(Kind kind, std::span<const uint8_t> infoBlock, InfoRecord* info)
 // short.
 bool DecodeMouseDpi(std::span<const uint8_t> infoBlock, std::span<const uint8_t> settings, int profile,
                     DpiRecord* out);
+
+// Whether the mouse with this information block can set a stage to dpi
+// exactly (inside its range and on its step). On success *index is the DPI
+// index to write; otherwise *message says which values it can take.
+bool CheckMouseDpi(std::span<const uint8_t> infoBlock, int dpi, int* index, std::string* message);
 
 }  // namespace cli

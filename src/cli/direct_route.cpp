@@ -14,6 +14,7 @@
 #include "config_store/text_util.h"
 #include "device_link/command_set.h"
 #include "device_link/interface_table.h"
+#include "devices/base/slot_map_store.h"
 #include "devices/keyboard/keyboard_memory.h"
 #include "devices/mouse/mouse_images.h"
 #include "devices/mouse/mouse_memory.h"
@@ -40,19 +41,6 @@ std::vector<int> MouseModeCodes() {
   return config_store::ReadDefaultLightModes(defaults, config_store::kMouseLightRow).codes;
 }
 
-std::string DpiRangeText(const mouse::DeviceInfo& info) {
-  const int lo = mouse::DpiFromIndex(info, 0);
-  const int hi = mouse::DpiFromIndex(info, mouse::kDpiSliderMax);
-  char text[160];
-  if (info.Sensor() == mouse::kWideStepSensor && hi > mouse::DpiFromIndex(info, 48)) {
-    std::snprintf(text, sizeof text, "%d-%d in steps of %d, above %d in steps of 200", lo, hi, info.DpiStep(),
-                  mouse::DpiFromIndex(info, 48));
-  } else {
-    std::snprintf(text, sizeof text, "%d-%d in steps of %d", lo, hi, info.DpiStep());
-  }
-  return text;
-}
-
 // The selected profile document of a kind, ready to change and save; false
 // when the kind has no profile list yet.
 bool LoadSelectedMouseProfile(config_store::CMouseProfiledata& profile) {
@@ -67,6 +55,16 @@ bool LoadSelectedMouseProfile(config_store::CMouseProfiledata& profile) {
   profile.SetProfilePath(path);
   profile.LoadProfile(path);
   return true;
+}
+
+// The mouse's attach read with the key-slot map the program keeps for this
+// mouse (profile folder, identity "vvvv_pppp" of its cable identity), so that
+// a remapped key table is read the same way by both.
+bool AttachMouse(const DirectRoute::Present& p, mouse::MouseMemory& m) {
+  char identity[32];
+  std::snprintf(identity, sizeof identity, "%04x_%04x", p.identityVendor, p.identityProduct);
+  const devices::SlotMapStore store(sys::DeviceDataDir(config_store::kMouseFolder), identity);
+  return m.AttachRead(&store);
 }
 
 }  // namespace
@@ -108,6 +106,10 @@ std::vector<DirectRoute::Present> DirectRoute::FindPresent() {
     p.productId = r.productId;
     p.receiver = r.deviceType == devlink::DEVICE_MOUSE_RECEIVER || r.deviceType == devlink::DEVICE_KEYBOARD_RECEIVER;
     p.commandPath = c.path;
+    const devlink::InterfaceEntry& id =
+        p.receiver && r.hasTwin ? devlink::InterfaceTable()[r.twinRow] : r;
+    p.identityVendor = id.vendorId;
+    p.identityProduct = id.productId;
     auto same = std::find_if(found.begin(), found.end(), [&](const Present& f) { return f.kind == p.kind; });
     if (same == found.end()) {
       found.push_back(p);
@@ -236,7 +238,7 @@ Status DirectRoute::GetDpi(Kind kind, DpiRecord* dpi) {
   mouse::MouseMemory m(d->transport);
   if (!d->Answering())
     return Status::Fail(kExitDeviceError, "the mouse does not answer through its receiver (asleep or out of range)");
-  if (!m.AttachRead()) return Status::Fail(kExitDeviceError, "reading the mouse's information block failed");
+  if (!AttachMouse(d->present, m)) return Status::Fail(kExitDeviceError, "reading the mouse's information block failed");
   int profile = 0;
   if (!m.ReadSettings(&profile)) return Status::Fail(kExitDeviceError, "reading the mouse's settings failed");
   DecodeMouseDpi(m.Info().Bytes(), m.SettingsCopy(), profile, dpi);
@@ -253,12 +255,11 @@ Status DirectRoute::SetDpi(Kind kind, int stage, int value, DpiRecord* after) {
   if (!d->Answering())
     return Status::Fail(kExitDeviceError, "the mouse does not answer through its receiver (asleep or out of range)");
   mouse::MouseMemory m(d->transport);
-  if (!m.AttachRead()) return Status::Fail(kExitDeviceError, "reading the mouse's information block failed");
+  if (!AttachMouse(d->present, m)) return Status::Fail(kExitDeviceError, "reading the mouse's information block failed");
   const mouse::DeviceInfo& info = m.Info();
-  const int index = mouse::IndexFromDpi(info, value);
-  if (value < mouse::DpiFromIndex(info, 0) || index > mouse::kDpiSliderMax || mouse::DpiFromIndex(info, index) != value)
-    return Status::Fail(kExitUsage, "DPI " + std::to_string(value) + " is not one the mouse can set: " +
-                                        DpiRangeText(info));
+  int index = 0;
+  std::string why;
+  if (!CheckMouseDpi(info.Bytes(), value, &index, &why)) return Status::Fail(kExitUsage, why);
   int profile = 0;
   if (!m.ReadSettings(&profile)) return Status::Fail(kExitDeviceError, "reading the mouse's settings failed");
   const mouse::SettingsBlock& copy = m.SettingsCopy();
@@ -450,7 +451,7 @@ Status DirectRoute::ApplyMouse(Opened& d, const std::filesystem::path& document)
   if (!d.Answering())
     return Status::Fail(kExitDeviceError, "the mouse does not answer through its receiver (asleep or out of range)");
   mouse::MouseMemory m(d.transport);
-  if (!m.AttachRead())
+  if (!AttachMouse(d.present, m))
     return Status::Fail(kExitDeviceError, "profile apply: reading the mouse's information and key table failed; "
                                           "nothing was written");
   if (!m.ReadSettings())

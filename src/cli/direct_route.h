@@ -43,6 +43,10 @@ class DirectRoute : public CtlRoute {
     uint16_t productId = 0;
     bool receiver = false;
     std::string commandPath;
+    // The device's identity as the program keeps it: its cable identity
+    // (a mouse through its receiver is still 320F:222E there).
+    uint16_t identityVendor = 0;
+    uint16_t identityProduct = 0;
   };
   // One entry per kind, in list order; a mouse on cable and receiver at once
   // is reached by cable.

@@ -22,6 +22,7 @@
 #include "platform/dui/tray_icon.h"
 #include "platform/dui/window.h"
 #include "platform/hid/hotplug_monitor.h"
+#include "platform/ipc/device_requests.h"
 #include "platform/ipc/program_handler.h"
 #include "shell/device_hook.h"
 #include "shell/device_registry.h"
@@ -38,7 +39,7 @@ namespace routing {
 struct WindowAccess;
 }
 
-class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler {
+class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler, public ipc::DeviceRequestHandler {
  public:
   // service: where the light state is announced and the companion told to
   // stop; may be null (no bus, screenshots, tests).
@@ -55,6 +56,22 @@ class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler {
   void OnGameEvent(ipc::GameEvent event, uint32_t kind, uint32_t value) override;
   void OnAudioLevels(ipc::AudioLevelSpan levels) override;
   void OnAudioBytes(const ipc::AudioBytes& bytes) override;
+
+  // --- device requests of the command-line tool (main_wnd_requests.cpp) ------
+  std::vector<ipc::DeviceListRecord> ListDevices() override;
+  ipc::RequestResult DeviceInfo(const std::string& kind, std::vector<uint8_t>* block) override;
+  ipc::RequestResult Battery(const std::string& kind, std::vector<uint8_t>* power) override;
+  ipc::RequestResult Dpi(const std::string& kind, int stage, int dpi, std::vector<uint8_t>* info,
+                         std::vector<uint8_t>* settings, int* profile) override;
+  ipc::RequestResult Light(const std::string& kind, int mode, int colour, int brightness, int speed,
+                           int direction) override;
+  ipc::RequestResult Profiles(const std::string& kind, std::vector<std::string>* names, int* selected) override;
+  ipc::RequestResult SelectProfile(const std::string& kind, const std::string& name) override;
+  ipc::RequestResult ExportProfile(const std::string& kind, const std::string& name, std::string* document) override;
+  ipc::RequestResult ImportProfile(const std::string& kind, const std::string& title, const std::string& document,
+                                   std::string* added) override;
+  ipc::RequestResult ApplyProfile(const std::string& kind, const std::string& name, const std::string& document,
+                                  std::string* applied) override;
 
   // --- operations other parts of the program use ----------------------------
   // Brings the window up and to the front (a second start, a new device).

@@ -65,7 +65,10 @@ bool CProgram::Start() {
   }
   // From now on outside calls reach the window (a show request that came
   // early is delivered here).
-  if (service_) service_->SetHandler(mainWnd_.get());
+  if (service_) {
+    service_->SetHandler(mainWnd_.get());
+    service_->SetDeviceHandler(mainWnd_.get());
+  }
   // A signal that came during the start ends the program as soon as the loop runs.
   if (exitRequested_) mainWnd_->ExitProgram();
   if (options_.watchSleep) {
@@ -100,7 +103,10 @@ int CProgram::Run() {
 
 void CProgram::ShutDown() {
   // Nobody may call into a window that is going away.
-  if (service_) service_->SetHandler(nullptr);
+  if (service_) {
+    service_->SetDeviceHandler(nullptr);
+    service_->SetHandler(nullptr);
+  }
   exitSignals_.reset();
   sleepWatcher_.reset();
   mainWnd_.reset();

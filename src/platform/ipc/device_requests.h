@@ -77,10 +77,13 @@ class DeviceRequestHandler {
   // Adds a profile from document text under title; *added is its name.
   virtual RequestResult ImportProfile(const std::string& kind, const std::string& title, const std::string& document,
                                       std::string* added) = 0;
-  // Writes into the device: the document text when not empty, else profile
-  // `name` (empty: the selected one).
-  virtual RequestResult ApplyProfile(const std::string& kind, const std::string& name,
-                                     const std::string& document) = 0;
+  // Writes into the device: profile `name` (empty: the selected one), or,
+  // when document is not empty, that document added as a new profile under
+  // the title `name` and selected (the program writes only profiles it
+  // lists). *applied is the
+  // name of the profile written.
+  virtual RequestResult ApplyProfile(const std::string& kind, const std::string& name, const std::string& document,
+                                     std::string* applied) = 0;
 };
 
 }  // namespace ipc

@@ -20,7 +20,10 @@ std::string Product() { return std::string(sys::kProductName); }
 ProgramService::ProgramService(ServiceOptions options)
     : options_(std::move(options)),
       bus_(options_.bus ? *options_.bus : QDBusConnection::sessionBus()),
-      object_(std::make_unique<ServiceObject>(*this)) {}
+      object_(std::make_unique<ServiceObject>(*this)) {
+  // The device list's record type must be known before the object is exported.
+  RegisterDeviceRequestTypes();
+}
 
 ProgramService::~ProgramService() {
   if (ownsName_) bus_.interface()->unregisterService(options_.busName);

@@ -27,6 +27,7 @@
 #include "platform/ipc/companion_frames.h"
 #include "platform/ipc/dbus_names.h"
 #include "platform/ipc/instance_lock.h"
+#include "platform/ipc/device_requests.h"
 #include "platform/ipc/program_handler.h"
 
 namespace ipc {
@@ -78,6 +79,9 @@ class ProgramService {
   // other calls made while nobody listens get a NotReady error.
   void SetHandler(ProgramMessageHandler* handler);
   ProgramMessageHandler* Handler() const { return handler_; }
+  // Where the device requests go (the same window; nullptr: nobody). They
+  // are answered only while SetHandler's handler is set too.
+  void SetDeviceHandler(DeviceRequestHandler* handler) { deviceHandler_ = handler; }
 
   // True while this process owns the well-known name.
   bool OwnsBusName() const { return ownsName_; }
@@ -101,6 +105,7 @@ class ProgramService {
   QDBusConnection bus_;
   std::unique_ptr<ServiceObject> object_;
   ProgramMessageHandler* handler_ = nullptr;
+  DeviceRequestHandler* deviceHandler_ = nullptr;
   bool pendingShow_ = false;
   bool objectRegistered_ = false;
   bool ownsName_ = false;

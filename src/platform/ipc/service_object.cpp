@@ -82,4 +82,144 @@ void ServiceObject::AudioBytes(const QByteArray& data) {
   h->OnAudioBytes(bytes);
 }
 
+// ---- device requests ----------------------------------------------------------------
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kKinds = {"mouse", "keyboard", "pad", "headset"};
+// Profile documents are small; anything larger is not one.
+constexpr qsizetype kMaxDocumentBytes = 4 * 1024 * 1024;
+
+QByteArray ToBytes(const std::vector<uint8_t>& v) {
+  return QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size()));
+}
+
+}  // namespace
+
+DeviceRequestHandler* ServiceObject::DeviceReady(const QString& kind) {
+  const std::string k = kind.toStdString();
+  if (std::find(kKinds.begin(), kKinds.end(), k) == kKinds.end()) {
+    Refuse("unknown device kind \"" + k + "\": mouse, keyboard, pad or headset");
+    return nullptr;
+  }
+  DeviceRequestHandler* h = owner_.deviceHandler_;
+  if (!h || !owner_.handler_) {
+    sendErrorReply(Q(kErrorNotReady), QStringLiteral("The program window is not ready."));
+    return nullptr;
+  }
+  return h;
+}
+
+bool ServiceObject::Answer(const RequestResult& result) {
+  switch (result.code) {
+    case RequestResult::kDone: return true;
+    case RequestResult::kNoDevice: sendErrorReply(Q(kErrorNoDevice), QString::fromStdString(result.message)); break;
+    case RequestResult::kOutOfRange:
+      sendErrorReply(Q(kErrorOutOfRange), QString::fromStdString(result.message));
+      break;
+    case RequestResult::kFailed: sendErrorReply(Q(kErrorFailed), QString::fromStdString(result.message)); break;
+  }
+  return false;
+}
+
+DeviceListRecords ServiceObject::ListDevices() {
+  DeviceListRecords out;
+  DeviceRequestHandler* h = owner_.deviceHandler_;
+  if (!h || !owner_.handler_) {
+    sendErrorReply(Q(kErrorNotReady), QStringLiteral("The program window is not ready."));
+    return out;
+  }
+  for (const DeviceListRecord& r : h->ListDevices()) out.append(r);
+  return out;
+}
+
+QByteArray ServiceObject::DeviceInfo(const QString& kind) {
+  DeviceRequestHandler* h = DeviceReady(kind);
+  if (!h) return {};
+  std::vector<uint8_t> block;
+  if (!Answer(h->DeviceInfo(kind.toStdString(), &block))) return {};
+  return ToBytes(block);
+}
+
+QByteArray ServiceObject::Battery(const QString& kind) {
+  DeviceRequestHandler* h = DeviceReady(kind);
+  if (!h) return {};
+  std::vector<uint8_t> power;
+  if (!Answer(h->Battery(kind.toStdString(), &power))) return {};
+  return ToBytes(power);
+}
+
+QByteArray ServiceObject::GetDpi(const QString& kind, QByteArray& settings, int& profile) {
+  return SetDpi(kind, 0, 0, settings, profile);
+}
+
+QByteArray ServiceObject::SetDpi(const QString& kind, int stage, int dpi, QByteArray& settings, int& profile) {
+  profile = 0;
+  DeviceRequestHandler* h = DeviceReady(kind);
+  if (!h) return {};
+  if (stage < 0) {
+    Refuse("stage " + std::to_string(stage) + " is not a stage number");
+    return {};
+  }
+  std::vector<uint8_t> info, block;
+  if (!Answer(h->Dpi(kind.toStdString(), stage, dpi, &info, &block, &profile))) return {};
+  settings = ToBytes(block);
+  return ToBytes(info);
+}
+
+void ServiceObject::SetLight(const QString& kind, int mode, int colour, int brightness, int speed, int direction) {
+  DeviceRequestHandler* h = DeviceReady(kind);
+  if (!h) return;
+  Answer(h->Light(kind.toStdString(), mode, colour, brightness, speed, direction));
+}
+
+QStringList ServiceObject::ListProfiles(const QString& kind, int& selected) {
+  selected = -1;
+  DeviceRequestHandler* h = DeviceReady(kind);
+  if (!h) return {};
+  std::vector<std::string> names;
+  if (!Answer(h->Profiles(kind.toStdString(), &names, &selected))) return {};
+  QStringList out;
+  for (const std::string& n : names) out.append(QString::fromStdString(n));
+  return out;
+}
+
+void ServiceObject::SelectProfile(const QString& kind, const QString& name) {
+  DeviceRequestHandler* h = DeviceReady(kind);
+  if (!h) return;
+  Answer(h->SelectProfile(kind.toStdString(), name.toStdString()));
+}
+
+QString ServiceObject::ExportProfile(const QString& kind, const QString& name) {
+  DeviceRequestHandler* h = DeviceReady(kind);
+  if (!h) return {};
+  std::string document;
+  if (!Answer(h->ExportProfile(kind.toStdString(), name.toStdString(), &document))) return {};
+  return QString::fromStdString(document);
+}
+
+QString ServiceObject::ImportProfile(const QString& kind, const QString& title, const QString& document) {
+  if (document.size() > kMaxDocumentBytes) {
+    Refuse("the document is larger than a profile document can be");
+    return {};
+  }
+  DeviceRequestHandler* h = DeviceReady(kind);
+  if (!h) return {};
+  std::string added;
+  if (!Answer(h->ImportProfile(kind.toStdString(), title.toStdString(), document.toStdString(), &added))) return {};
+  return QString::fromStdString(added);
+}
+
+QString ServiceObject::ApplyProfile(const QString& kind, const QString& name, const QString& document) {
+  if (document.size() > kMaxDocumentBytes) {
+    Refuse("the document is larger than a profile document can be");
+    return {};
+  }
+  DeviceRequestHandler* h = DeviceReady(kind);
+  if (!h) return {};
+  std::string applied;
+  if (!Answer(h->ApplyProfile(kind.toStdString(), name.toStdString(), document.toStdString(), &applied))) return {};
+  return QString::fromStdString(applied);
+}
+
 }  // namespace ipc

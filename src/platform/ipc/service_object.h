@@ -6,10 +6,12 @@
 #include <QByteArray>
 #include <QDBusContext>
 #include <QList>
+#include <QStringList>
 #include <QObject>
 
 #include <string>
 
+#include "platform/ipc/device_requests.h"
 #include "platform/ipc/program_handler.h"
 
 namespace ipc {
@@ -34,6 +36,19 @@ class ServiceObject : public QObject, protected QDBusContext {
   Q_SCRIPTABLE void AudioLevels(const QList<int>& levels);
   Q_SCRIPTABLE void AudioBytes(const QByteArray& data);
 
+  // Device requests (the command-line tool); see device_requests.h.
+  Q_SCRIPTABLE ipc::DeviceListRecords ListDevices();
+  Q_SCRIPTABLE QByteArray DeviceInfo(const QString& kind);
+  Q_SCRIPTABLE QByteArray Battery(const QString& kind);
+  Q_SCRIPTABLE QByteArray GetDpi(const QString& kind, QByteArray& settings, int& profile);
+  Q_SCRIPTABLE QByteArray SetDpi(const QString& kind, int stage, int dpi, QByteArray& settings, int& profile);
+  Q_SCRIPTABLE void SetLight(const QString& kind, int mode, int colour, int brightness, int speed, int direction);
+  Q_SCRIPTABLE QStringList ListProfiles(const QString& kind, int& selected);
+  Q_SCRIPTABLE void SelectProfile(const QString& kind, const QString& name);
+  Q_SCRIPTABLE QString ExportProfile(const QString& kind, const QString& name);
+  Q_SCRIPTABLE QString ImportProfile(const QString& kind, const QString& title, const QString& document);
+  Q_SCRIPTABLE QString ApplyProfile(const QString& kind, const QString& name, const QString& document);
+
  Q_SIGNALS:
   Q_SCRIPTABLE void LightState(bool on);
   Q_SCRIPTABLE void CompanionCommand(uint code, uint value);
@@ -44,6 +59,11 @@ class ServiceObject : public QObject, protected QDBusContext {
   ProgramMessageHandler* Ready();
   void Game(int event, uint kind, uint value);
   void Refuse(const std::string& reason);
+  // The device handler when the kind is one of the four and the window
+  // listens; otherwise an error reply has been sent and the result is null.
+  DeviceRequestHandler* DeviceReady(const QString& kind);
+  // Sends the error reply of a result that is not done; true when done.
+  bool Answer(const RequestResult& result);
 
   ProgramService& owner_;
 };
