@@ -14,6 +14,7 @@
 #include "ipc_test_support.h"
 #include "platform/ipc/dbus_names.h"
 #include "platform/ipc/device_query_report.h"
+#include "platform/ipc/device_requests.h"
 #include "platform/ipc/program_service.h"
 
 namespace talvo::test {
@@ -278,8 +279,99 @@ TEST_F(ServiceTest, IntrospectionMatchesTheDocumentedInterface) {
       {"signal LightState", "on:b -> "},
       {"signal CompanionCommand", "code:u value:u -> "},
       {"signal CompanionStyle", "red:u green:u blue:u -> "},
+      // The device requests of the command-line tool.
+      {"method ListDevices", "-> :a(sqqsbiiiis) "},
+      {"method DeviceInfo", "kind:s -> :ay "},
+      {"method Battery", "kind:s -> :ay "},
+      {"method GetDpi", "kind:s -> :ay settings:ay profile:i "},
+      {"method SetDpi", "kind:s stage:i dpi:i -> :ay settings:ay profile:i "},
+      {"method SetLight", "kind:s mode:i colour:i brightness:i speed:i direction:i -> "},
+      {"method ListProfiles", "kind:s -> :as selected:i "},
+      {"method SelectProfile", "kind:s name:s -> "},
+      {"method ExportProfile", "kind:s name:s -> :s "},
+      {"method ImportProfile", "kind:s title:s document:s -> :s "},
+      {"method ApplyProfile", "kind:s name:s document:s -> :s "},
   };
   EXPECT_EQ(members, expected);
+}
+
+// A device handler that answers with fixed bytes and records the kinds asked.
+class FixedDeviceHandler : public ipc::DeviceRequestHandler {
+ public:
+  std::vector<std::string> kinds;
+  std::vector<ipc::DeviceListRecord> ListDevices() override {
+    ipc::DeviceListRecord r;
+    r.kind = QStringLiteral("mouse");
+    r.vendor = 0x320F;
+    r.product = 0x222F;
+    r.link = QStringLiteral("receiver");
+    r.battery = 55;
+    r.powerState = 1;
+    r.profile = QStringLiteral("Quiet");
+    return {r};
+  }
+  ipc::RequestResult DeviceInfo(const std::string& kind, std::vector<uint8_t>* block) override {
+    kinds.push_back(kind);
+    *block = {1, 2, 3};
+    return ipc::RequestResult::Done();
+  }
+  ipc::RequestResult Battery(const std::string& kind, std::vector<uint8_t>*) override {
+    kinds.push_back(kind);
+    return ipc::RequestResult::Fail(ipc::RequestResult::kNoDevice, "no keyboard is attached");
+  }
+  ipc::RequestResult Dpi(const std::string& kind, int, int, std::vector<uint8_t>*, std::vector<uint8_t>*, int*) override {
+    kinds.push_back(kind);
+    return ipc::RequestResult::Fail(ipc::RequestResult::kOutOfRange, "DPI 1650 is not one the mouse can set");
+  }
+  ipc::RequestResult Light(const std::string&, int, int, int, int, int) override { return {}; }
+  ipc::RequestResult Profiles(const std::string&, std::vector<std::string>*, int*) override { return {}; }
+  ipc::RequestResult SelectProfile(const std::string&, const std::string&) override { return {}; }
+  ipc::RequestResult ExportProfile(const std::string&, const std::string&, std::string*) override { return {}; }
+  ipc::RequestResult ImportProfile(const std::string&, const std::string&, const std::string&, std::string*) override {
+    return {};
+  }
+  ipc::RequestResult ApplyProfile(const std::string&, const std::string&, const std::string&, std::string*) override {
+    return {};
+  }
+};
+
+TEST_F(ServiceTest, DeviceRequestsAreCheckedAndTheirErrorsNamed) {
+  FixedDeviceHandler devices;
+  // Without the window nothing is answered.
+  EXPECT_EQ(Call(QStringLiteral("DeviceInfo"), {QStringLiteral("mouse")}).errorName(),
+            QString::fromUtf8(ipc::kErrorNotReady.data()));
+  service_->SetHandler(&handler_);
+  service_->SetDeviceHandler(&devices);
+  QDBusMessage reply = Call(QStringLiteral("DeviceInfo"), {QStringLiteral("mouse")});
+  ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+  EXPECT_EQ(reply.arguments().at(0).toByteArray(), QByteArray("\x01\x02\x03", 3));
+  // An unknown kind never reaches the handler.
+  EXPECT_EQ(Call(QStringLiteral("DeviceInfo"), {QStringLiteral("../mouse")}).errorName(),
+            QString::fromUtf8(ipc::kErrorInvalidArgs.data()));
+  EXPECT_EQ(Call(QStringLiteral("Battery"), {QStringLiteral("keyboard")}).errorName(),
+            QString::fromUtf8(ipc::kErrorNoDevice.data()));
+  reply = Call(QStringLiteral("SetDpi"), {QStringLiteral("mouse"), 2, 1650});
+  EXPECT_EQ(reply.errorName(), QString::fromUtf8(ipc::kErrorOutOfRange.data()));
+  EXPECT_EQ(reply.errorMessage(), QStringLiteral("DPI 1650 is not one the mouse can set"));
+  EXPECT_EQ(devices.kinds, (std::vector<std::string>{"mouse", "keyboard", "mouse"}));
+  // A document beyond any profile's size is refused before the handler.
+  EXPECT_EQ(Call(QStringLiteral("ApplyProfile"),
+                 {QStringLiteral("mouse"), QString(), QString(5 * 1024 * 1024, QLatin1Char('x'))})
+                .errorName(),
+            QString::fromUtf8(ipc::kErrorInvalidArgs.data()));
+
+  reply = Call(QStringLiteral("ListDevices"));
+  ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+  EXPECT_EQ(reply.signature(), QStringLiteral("a(sqqsbiiiis)"));
+  ipc::DeviceListRecords records;
+  reply.arguments().at(0).value<QDBusArgument>() >> records;
+  ASSERT_EQ(records.size(), 1);
+  EXPECT_EQ(records[0].product, 0x222F);
+  EXPECT_EQ(records[0].link, QStringLiteral("receiver"));
+  EXPECT_EQ(records[0].battery, 55);
+  EXPECT_EQ(records[0].powerState, 1);
+  EXPECT_EQ(records[0].profile, QStringLiteral("Quiet"));
+  service_->SetDeviceHandler(nullptr);
 }
 
 }  // namespace
