@@ -20,14 +20,17 @@ CColorPaletteUI::CColorPaletteUI() {
 
 QString CColorPaletteUI::GetClass() const { return QStringLiteral("ColorPalette"); }
 
-ARGB CColorPaletteUI::GetSelectColor() const {
+ARGB CColorPaletteUI::GetSelectColor() const { return selected_; }
+
+ARGB CColorPaletteUI::ColourFromMarkers() const {
   const QColor c = QColor::fromHsvF(hue_ / 360.0, sat_, val_);
   return 0xFF000000u | (static_cast<ARGB>(c.red()) << 16) | (static_cast<ARGB>(c.green()) << 8) |
          static_cast<ARGB>(c.blue());
 }
 
 void CColorPaletteUI::SetSelectColor(ARGB color) {
-  const QColor c = ToQColor(color | 0xFF000000u);
+  selected_ = color | 0xFF000000u;
+  const QColor c = ToQColor(selected_);
   float h, s, v;
   c.getHsvF(&h, &s, &v);
   if (h >= 0 && s > 0) hue_ = std::clamp(static_cast<int>(h * 360.0f + 0.5f), 0, 359);
@@ -106,6 +109,7 @@ void CColorPaletteUI::PickAt(QPoint pt, bool fromPress) {
   } else {
     return;
   }
+  selected_ = ColourFromMarkers();
   Invalidate();
   NotifyChanged(fromPress);
 }
@@ -125,6 +129,7 @@ void CColorPaletteUI::DoEvent(TEventUI& event) {
       if (isEnabled()) PickAt(event.ptMouse, true);
       return;
     case UIEVENT_MOUSEMOVE:
+      if (!isEnabled()) drag_ = Drag::None;
       if (drag_ != Drag::None && (event.wKeyState & MK_LBUTTON)) PickAt(event.ptMouse, false);
       return;
     case UIEVENT_BUTTONUP:
@@ -144,6 +149,8 @@ void CColorPaletteUI::PaintStatusImage(QPainter& painter, const QRect&) {
   const QRect pallet = PalletRect();
   const QRect bar = BarRect();
   const qreal dpr = devicePixelRatioF();
+  // Disabled (itself or through a parent): the same picture, faded.
+  if (!isEnabled()) painter.setOpacity(0.3);
   if (!pallet.isEmpty()) {
     const QSize px = pallet.size() * dpr;
     if (palletCache_.size() != px || palletCacheVal_ != val_) {

@@ -3,6 +3,9 @@
 // against saturation (top to bottom); the bar below holds brightness. A
 // press or drag raises "colorchanged" (while dragging at most every 50 ms,
 // and once more when the button is let go). SetSelectColor raises nothing.
+// The colour set is the colour read back, exactly (the markers show the
+// nearest place on the areas). A disabled palette is drawn faded and takes
+// no input.
 
 #include <QImage>
 
@@ -36,10 +39,13 @@ class CColorPaletteUI : public CControlUI {
   QRect BarRect() const;
   void PickAt(QPoint pt, bool fromPress);
   void NotifyChanged(bool force);
+  // The colour at the markers' place.
+  ARGB ColourFromMarkers() const;
 
   int hue_ = 0;           // 0..359
   double sat_ = 1.0;      // 0..1
   double val_ = 1.0;      // 0..1
+  ARGB selected_ = 0xFFFF0000u;  // what GetSelectColor returns
   int palletHeight_ = 0;  // 0: what the bar leaves
   int barHeight_ = 12;
   QString thumbImage_;

@@ -31,7 +31,8 @@ class WindowHost : public QWidget {
     setPalette(pal);
   }
   void Detach() { owner_ = nullptr; }
-  bool popup() const { return windowFlags().testFlag(Qt::Popup); }
+  // The window type, not testFlag: Qt::Tool shares Qt::Popup's bits.
+  bool popup() const { return (windowFlags() & Qt::WindowType_Mask) == Qt::Popup; }
 
  protected:
   void closeEvent(QCloseEvent* e) override {

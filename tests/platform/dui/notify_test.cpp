@@ -344,6 +344,45 @@ TEST(PaletteInput, PickingRaisesTheColour) {
   w.DestroyWindow();
 }
 
+TEST(PaletteInput, AColourSetIsReadBackExactly) {
+  TestWindow w(QStringLiteral(R"(<Window size="200,150"><ColorPalette name="p" barheight="12"/></Window>)"));
+  w.Open();
+  auto* p = w.Find<CColorPaletteUI>("p");
+  // Colours whose hue or saturation fall between the palette's steps.
+  for (ARGB c : {0xFFFF0A00u, 0xFF010203u, 0xFFFE0101u, 0xFF7F7F80u, 0xFF00FF01u, 0xFF123456u, 0xFFFFFFFFu,
+                 0xFF000000u, 0xFFC83C0Bu}) {
+    p->SetSelectColor(c);
+    EXPECT_EQ(p->GetSelectColor(), c) << std::hex << c;
+  }
+  // Alpha is always opaque.
+  p->SetSelectColor(0x00102030u);
+  EXPECT_EQ(p->GetSelectColor(), 0xFF102030u);
+  w.DestroyWindow();
+}
+
+TEST(PaletteInput, ADisabledPaletteIsDrawnFadedAndTakesNoInput) {
+  TestWindow w(QStringLiteral(R"(<Window size="200,150"><VerticalLayout name="box" bkcolor="#FF000000">
+      <ColorPalette name="p" barheight="12"/></VerticalLayout></Window>)"));
+  w.Open();
+  auto* p = w.Find<CColorPaletteUI>("p");
+  p->SetSelectColor(0xFFFF0000u);
+  const QPoint probe(p->width() / 2, p->height() / 4);
+  auto brightness = [&] {
+    const QColor c = p->grab().toImage().pixelColor(probe * p->devicePixelRatioF());
+    return std::max({c.red(), c.green(), c.blue()});
+  };
+  const int enabled = brightness();
+  w.Find("box")->SetEnabled(false);  // through its container
+  TestWindow::Settle();
+  const int disabled = brightness();
+  EXPECT_GT(enabled, 200);
+  EXPECT_LT(disabled, enabled / 2);
+  QTest::mouseClick(p, Qt::LeftButton, {}, QPoint(1, 1));
+  EXPECT_EQ(w.recorder.Count("colorchanged", "p"), 0);
+  EXPECT_EQ(p->GetSelectColor(), 0xFFFF0000u);
+  w.DestroyWindow();
+}
+
 TEST(ControlInput, ContextMenuOnlyWhereAsked) {
   TestWindow w(QStringLiteral(R"(<Window size="200,100"><HorizontalLayout>
       <Label name="plain"/><Label name="menued" menu="true"/></HorizontalLayout></Window>)"));

@@ -27,6 +27,23 @@ TEST(Window, ModalRunReturnsTheCloseCode) {
   EXPECT_EQ(w.recorder.Count("windowinit"), 1);
 }
 
+TEST(Window, ADesktopCloseEndsAToolWindowsModalRunWithZero) {
+  // Tool windows (the message box, the colour picker) are not pop-ups: the
+  // desktop's close reaches them as WM_CLOSE and their modal run ends.
+  for (DWORD exStyle : {DWORD(WS_EX_TOOLWINDOW), DWORD(0)}) {
+    SCOPED_TRACE(exStyle);
+    TestWindow w(QStringLiteral(R"(<Window size="200,100"><Control/></Window>)"));
+    w.Create(nullptr, "modal", WS_POPUP | WS_VISIBLE, exStyle);
+    QTimer::singleShot(50, [&] { w.GetWidget()->close(); });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] { w.Close(9); });
+    watchdog.start(5000);
+    EXPECT_EQ(w.ShowModal(), 0u);
+    EXPECT_EQ(w.GetHWND(), nullptr);
+  }
+}
+
 TEST(Window, EscapeClosesAModalWindowWithZero) {
   TestWindow w(QStringLiteral(R"(<Window size="200,100"><Control/></Window>)"));
   w.Create(nullptr, "modal", WS_POPUP, 0);
