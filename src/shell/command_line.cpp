@@ -37,10 +37,10 @@ const std::vector<OptionRow>& Options() {
          c.screenshot = v;
          return true;
        }},
-      {"--window", "main|about|message", "the window --screenshot renders (default: main)",
+      {"--window", "main|about|message|colour|styles", "the window --screenshot renders (default: main)",
        [](CommandLine& c, std::string_view v, std::string* e) {
-         if (!OneOf(v, {"main", "about", "message"})) {
-           *e = "--window takes main, about or message";
+         if (!OneOf(v, {"main", "about", "message", "colour", "styles"})) {
+           *e = "--window takes main, about, message, colour or styles";
            return false;
          }
          c.window = v;

@@ -14,7 +14,7 @@ struct CommandLine {
   bool listHid = false;
   bool demo = false;              // emulated devices instead of real ones
   std::string screenshot;         // PNG to render; empty: run normally
-  std::string window = "main";    // main, about or message
+  std::string window = "main";    // main, about, message, colour or styles
   std::string page;               // device page to show: mouse, keyboard, pad or headset; empty: none
 };
 

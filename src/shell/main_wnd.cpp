@@ -341,6 +341,7 @@ void CMainWnd::OnWindowInit() {
     }
   });
   SetTimer(TIMER_LAYOUT, kLayoutDelayMs);
+  SendStyleToCompanion(audioStyles_.Start());
 }
 
 void CMainWnd::ReadScreenSize() {

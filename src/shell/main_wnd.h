@@ -15,9 +15,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "config_store/audio_style_file.h"
 #include "platform/dui/menu.h"
 #include "platform/dui/tray_icon.h"
 #include "platform/dui/window.h"
@@ -35,6 +37,8 @@ class ProgramService;
 namespace shell {
 
 class CAboutWnd;
+class CColorSelectWnd;
+class MusicWnd;
 namespace routing {
 struct WindowAccess;
 }
@@ -109,6 +113,26 @@ class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler, 
   void ExitProgram();
   // Asks the detection thread for a pass now (the device source changed).
   void RequestDetectionPass() { hotplug_.Wake(); }
+
+  // --- colour picker and audio-light styles (main_wnd_colour.cpp) -----------
+  // Runs the colour picker modally over this window, showing `initial`; the
+  // colour the user chose, or nothing when they closed it without choosing
+  // or a picker is open already. The overload runs a given picker (tests).
+  std::optional<dui::ARGB> PickColour(dui::ARGB initial);
+  std::optional<dui::ARGB> PickColour(CColorSelectWnd& picker, dui::ARGB initial);
+  bool IsColourPickerOpen() const { return colorWnd_ != nullptr; }
+  // "music_setting_btn": the audio-light style window; after "okbtn" the
+  // styles go to the companion and into "AudioFile.json". Nothing while one
+  // is open. The overload runs a given window (tests).
+  void OpenStyleWindow();
+  void OpenStyleWindow(MusicWnd& window);
+  bool IsStyleWindowOpen() const { return styleWnd_ != nullptr; }
+  // After a profile reset: the default styles replace the user's file (the
+  // companion is not told).
+  void RestoreDefaultAudioStyles();
+  // The current style's levels to the companion (CompanionStyle signal).
+  void SendStyleToCompanion(const config_store::AudioStyleSet& set);
+  config_store::AudioStyleKeeper& AudioStyles() { return audioStyles_; }
 
   // --- demo devices ---------------------------------------------------------
   // The title bar and the tray tooltip say "Demo".
@@ -227,6 +251,9 @@ class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler, 
   dui::HWND audioStyleWnd_ = nullptr;
   dui::HWND forwardWnd_ = nullptr;
   dui::HWND aboutWnd_ = nullptr;
+
+  // The audio-light styles: the style document and the current set.
+  config_store::AudioStyleKeeper audioStyles_ = config_store::AudioStyleKeeper::Standard();
 
   bool hostLightControl_ = true;
   bool active_ = false;

@@ -10,6 +10,8 @@
 #include "platform/dui/paint_manager.h"
 #include "platform/sys/device_type.h"
 #include "shell/about_wnd.h"
+#include "shell/colour_select_wnd.h"
+#include "shell/music_wnd.h"
 #include "shell/main_wnd.h"
 #include "shell/msg_wnd.h"
 #include "shell/program_start.h"
@@ -63,6 +65,8 @@ bool ParseScreenshotWindow(const QString& name, ScreenshotWindow* out) {
   if (name == QLatin1String("main")) *out = ScreenshotWindow::Main;
   else if (name == QLatin1String("about")) *out = ScreenshotWindow::About;
   else if (name == QLatin1String("message")) *out = ScreenshotWindow::Message;
+  else if (name == QLatin1String("colour")) *out = ScreenshotWindow::Colour;
+  else if (name == QLatin1String("styles")) *out = ScreenshotWindow::Styles;
   else return false;
   return true;
 }
@@ -139,6 +143,34 @@ int TakeScreenshot(const ScreenshotRequest& request) {
       image = Render(box->GetWidget());
       box->DestroyWindow();
       break;
+    case ScreenshotWindow::Colour: {
+      // The picker as a stage colour opens it, with the user's collected colours.
+      CColorSelectWnd picker;
+      picker.Create(main->GetHWND(), QStringLiteral("PalletDialog"), dui::WS_POPUP, dui::WS_EX_TOOLWINDOW, 0, 0, 800,
+                    572);
+      picker.SetWindowDpi(main->GetPaintManager()->GetDPI());
+      picker.SetColour(0xFF46B3A6u);
+      picker.SetMultiColourAvailable(false);
+      picker.CenterWindow();
+      picker.ShowWindow(true, true);
+      Settle();
+      image = Render(picker.GetWidget());
+      picker.DestroyWindow();
+      break;
+    }
+    case ScreenshotWindow::Styles: {
+      // The style window with the user's styles, the one in use selected.
+      MusicWnd styles;
+      styles.Create(main->GetHWND(), QStringLiteral("  "), dui::WS_POPUP, dui::WS_EX_TOOLWINDOW, 0, 0, 369, 276);
+      styles.SetWindowDpi(main->GetPaintManager()->GetDPI());
+      styles.SetStyles(main->AudioStyles().Load());
+      styles.CenterWindow();
+      styles.ShowWindow(true, true);
+      Settle();
+      image = Render(styles.GetWidget());
+      styles.DestroyWindow();
+      break;
+    }
   }
   int rc = 0;
   if (image.isNull()) {

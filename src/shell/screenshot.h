@@ -7,9 +7,9 @@
 
 namespace shell {
 
-enum class ScreenshotWindow { Main, About, Message };
+enum class ScreenshotWindow { Main, About, Message, Colour, Styles };
 
-// "main", "about" or "message"; false for another name.
+// "main", "about", "message", "colour" or "styles"; false for another name.
 bool ParseScreenshotWindow(const QString& name, ScreenshotWindow* out);
 
 struct ScreenshotRequest {

@@ -55,7 +55,7 @@ TEST(CommandLine, BadLinesAreRefusedWithTheReason) {
       {{"-d"}, "unknown option: -d"},
       {{"--demo=1"}, "--demo takes no value"},
       {{"--screenshot"}, "--screenshot needs a value"},
-      {{"--screenshot", "a.png", "--window", "settings"}, "--window takes main, about or message"},
+      {{"--screenshot", "a.png", "--window", "settings"}, "--window takes main, about, message, colour or styles"},
       {{"--screenshot", "a.png", "--page", "mouse2"}, "--page takes mouse, keyboard, pad or headset"},
       {{"--page", "mouse"}, "--page works with --screenshot"},
       {{"--screenshot", "a.png", "--window", "about", "--page", "pad"}, "--page shows a page of the main window"},
@@ -72,7 +72,7 @@ TEST(CommandLine, BadLinesAreRefusedWithTheReason) {
 TEST(CommandLine, UsageNamesEveryOptionAndItsValues) {
   const std::string usage = shell::UsageText("talvo-qm640");
   EXPECT_EQ(usage.rfind("Usage: talvo-qm640 [OPTION]...", 0), 0u);
-  for (const char* line : {"--help", "--demo", "--list-hid", "--screenshot FILE", "--window main|about|message",
+  for (const char* line : {"--help", "--demo", "--list-hid", "--screenshot FILE", "--window main|about|message|colour|styles",
                            "--page mouse|keyboard|pad|headset"}) {
     EXPECT_NE(usage.find(line), std::string::npos) << line;
   }

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "config_store/light_record_words.h"
 #include "devices/base/tessaron_usb_device.h"
@@ -178,6 +179,15 @@ void ColourEdit(RouteCall& c) {
   panel->SetPaletteColour(panels::OpaqueColour(applied.red, applied.green, applied.blue));
 }
 
+// The swatch opens the colour picker; a colour chosen there counts as one
+// chosen on the palette.
+void PickedColour(RouteCall& c) {
+  CLightControlUI* panel = Panel(c);
+  if (!panel) return;
+  const std::optional<dui::ARGB> colour = c.window.PickColour(panel->GetPaletteColour());
+  if (colour) ChosenColour(c, *colour | 0xFF000000u);
+}
+
 void ZzccMode(RouteCall& c) {
   CLightControlUI* panel = Panel(c);
   if (!panel || panel->GetZzccMode() < 0) return;
@@ -230,6 +240,17 @@ void AudioEdit(RouteCall& c) {
   });
 }
 
+void AudioPickedColour(RouteCall& c) {
+  CLightControlUI* panel = Panel(c);
+  if (!panel) return;
+  const std::optional<dui::ARGB> colour = c.window.PickColour(panel->GetAudioPaletteColour());
+  if (!colour) return;
+  ApplyAudio(c, true, [colour](AudioLightSetting& a) { SetAudioColour(a, *colour | 0xFF000000u); });
+}
+
+// The audio-recorder companion's styles (not a device setting).
+void StyleWindow(RouteCall& c) { c.window.OpenStyleWindow(); }
+
 void AudioBackOff(RouteCall& c) {
   ApplyAudio(c, false, [](AudioLightSetting& a) { a.bkRed = a.bkGreen = a.bkBlue = 0; });
 }
@@ -263,6 +284,9 @@ std::vector<RouteRow> LightRows() {
       Exact(kKillFocus, P::kAudioBlueEdit, Gate::kAnyDevice, &AudioEdit, kPanel),
       Prefix(kClick, P::kAudioColourOptionPrefix, Gate::kAnyDevice, &AudioPreset, kPanel),
       Exact(kClick, P::kAudioBackOffButton, Gate::kAnyDevice, &AudioBackOff, kPanel),
+      Exact(kClick, "deng_colordp_btn", Gate::kAnyDevice, &PickedColour, kPanel),
+      Exact(kClick, "deng_audiocolordp_btn", Gate::kAnyDevice, &AudioPickedColour, kPanel),
+      Exact(kClick, "music_setting_btn", Gate::kNone, &StyleWindow, kPanel),
   };
 }
 

@@ -49,7 +49,9 @@ void CopyProfile(RouteCall& c) {
 void ResetProfile(RouteCall& c) {
   controls::CDeviceProfileUI* bar = Bar(c);
   if (!bar || !Confirm(c.window, "message_text_22")) return;
-  if (bar->ResetProfile()) ProfileChanged(c.window, *bar);
+  if (!bar->ResetProfile()) return;
+  ProfileChanged(c.window, *bar);
+  c.window.RestoreDefaultAudioStyles();
 }
 
 void ExportProfile(RouteCall& c) {
