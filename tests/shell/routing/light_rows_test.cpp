@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <iostream>
 #include <memory>
@@ -276,6 +277,82 @@ TEST_F(LightRowsTest, TheKeyboardOnlyRowsDoNothingOnAMouse) {
   Settle();
   EXPECT_TRUE(device->calls.empty());
   EXPECT_EQ(device->Light(), Record(1));
+}
+
+}  // namespace
+
+namespace {
+
+// Runs `open` (a click that shows a modal window); once the window of class
+// className is up, `act` gets it.
+void WhileOpen(const QString& className, const std::function<void(QWidget*)>& act, const std::function<void()>& open) {
+  bool acted = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* window = FindTopLevel(className);
+    if (acted || !window) return;
+    acted = true;
+    Settle();
+    act(window);
+  });
+  poll.start(10);
+  open();
+  poll.stop();
+  Settle();
+  EXPECT_TRUE(acted) << className.toStdString() << " never showed";
+}
+
+void TypeIn(QWidget* window, const char* edit, const char* text, const char* next) {
+  QLineEdit* line = dynamic_cast<dui::CEditUI*>(FindControlIn(window, QString::fromLatin1(edit)))->GetLineEdit();
+  line->setFocus();
+  line->selectAll();
+  QTest::keyClicks(line, QString::fromLatin1(text));
+  dynamic_cast<dui::CEditUI*>(FindControlIn(window, QString::fromLatin1(next)))->GetLineEdit()->setFocus();
+  Settle();
+}
+
+TEST_F(LightRowsTest, TheSwatchOpensThePickerAndOnlyAChosenColourIsApplied) {
+  ASSERT_NO_FATAL_FAILURE(Connect(1, Record(1), AudioLightSetting{}));
+  // Closed without choosing: nothing changes.
+  WhileOpen(QStringLiteral("ColorSelectWnd"), [&](QWidget* picker) {
+    EXPECT_EQ(FindControlIn(picker, "color_edit_g")->GetText(), "20");  // the panel's colour
+    TypeIn(picker, "color_edit_r", "99", "color_edit_g");
+    Click(FindControlIn(picker, "closebtn"));
+  }, [&] { Click(Control(CLightControlUI::kColourButton)); });
+  EXPECT_TRUE(device->calls.empty());
+  EXPECT_EQ(device->Light(), Record(1));
+
+  WhileOpen(QStringLiteral("ColorSelectWnd"), [&](QWidget* picker) {
+    TypeIn(picker, "color_edit_r", "1", "color_edit_g");
+    Click(FindControlIn(picker, "okbtn"));
+  }, [&] { Click(Control(CLightControlUI::kColourButton)); });
+  EXPECT_EQ(device->calls, kLightApply);
+  LightSetting want = Record(1);
+  want.red = 1, want.multiColor = 0;
+  EXPECT_EQ(device->Light(), want);
+  EXPECT_EQ(panel->GetColourText('R'), "1");
+  EXPECT_FALSE(panel->GetMultiColour());
+  EXPECT_EQ(panel->GetPaletteColour(), 0xFF01141Eu);
+  EXPECT_FALSE(w.IsColourPickerOpen());
+}
+
+TEST_F(LightRowsTest, TheAudioSwatchPicksTheEditedAudioColourAndTheStylesButtonOpensTheStyles) {
+  ASSERT_NO_FATAL_FAILURE(Connect(1, Record(29), AudioLightSetting{1, 10, 20, 30, 40, 50, 60, 1, 1}));
+  WhileOpen(QStringLiteral("ColorSelectWnd"), [&](QWidget* picker) {
+    EXPECT_EQ(FindControlIn(picker, "color_edit_b")->GetText(), "60");  // the foreground being edited
+    TypeIn(picker, "color_edit_b", "7", "color_edit_g");
+    Click(FindControlIn(picker, "okbtn"));
+  }, [&] { Click(Control("deng_audiocolordp_btn")); });
+  EXPECT_EQ(device->calls, kAudioApply);
+  EXPECT_EQ(device->audio, (AudioLightSetting{1, 10, 20, 30, 40, 50, 7, 0, 1}));
+
+  device->calls.clear();
+  WhileOpen(QStringLiteral("MusicWnd"), [&](QWidget* styles) {
+    EXPECT_TRUE(w.IsStyleWindowOpen());
+    Click(FindControlIn(styles, "closebtn"));
+  }, [&] { Click(Control("music_setting_btn")); });
+  EXPECT_FALSE(w.IsStyleWindowOpen());
+  EXPECT_TRUE(device->calls.empty());
 }
 
 }  // namespace
