@@ -33,6 +33,9 @@
 namespace ipc {
 class ProgramService;
 }
+namespace devices {
+class IStageColourPicker;
+}
 
 namespace shell {
 
@@ -121,6 +124,8 @@ class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler, 
   std::optional<dui::ARGB> PickColour(dui::ARGB initial);
   std::optional<dui::ARGB> PickColour(CColorSelectWnd& picker, dui::ARGB initial);
   bool IsColourPickerOpen() const { return colorWnd_ != nullptr; }
+  // PickColour for the mouse's DPI stage colours.
+  devices::IStageColourPicker* StageColourPicker();
   // "music_setting_btn": the audio-light style window; after "okbtn" the
   // styles go to the companion and into "AudioFile.json". Nothing while one
   // is open. The overload runs a given window (tests).
@@ -254,6 +259,7 @@ class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler, 
 
   // The audio-light styles: the style document and the current set.
   config_store::AudioStyleKeeper audioStyles_ = config_store::AudioStyleKeeper::Standard();
+  std::shared_ptr<devices::IStageColourPicker> stagePicker_;
 
   bool hostLightControl_ = true;
   bool active_ = false;

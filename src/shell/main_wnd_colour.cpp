@@ -1,5 +1,6 @@
 // The main window's colour picker and audio-light style window.
 
+#include "devices/mouse/tessaron_mouse_device.h"
 #include "platform/ipc/program_service.h"
 #include "platform/sys/debug_output.h"
 #include "shell/colour_select_wnd.h"
@@ -24,7 +25,26 @@ class HandleSlot {
   dui::HWND& slot_;
 };
 
+class WindowStagePicker : public devices::IStageColourPicker {
+ public:
+  explicit WindowStagePicker(CMainWnd& window) : window_(window) {}
+  bool PickColour(uint32_t current, uint32_t* chosen) override {
+    const std::optional<dui::ARGB> colour = window_.PickColour(current);
+    if (!colour) return false;
+    *chosen = *colour;
+    return true;
+  }
+
+ private:
+  CMainWnd& window_;
+};
+
 }  // namespace
+
+devices::IStageColourPicker* CMainWnd::StageColourPicker() {
+  if (!stagePicker_) stagePicker_ = std::make_shared<WindowStagePicker>(*this);
+  return stagePicker_.get();
+}
 
 std::optional<dui::ARGB> CMainWnd::PickColour(dui::ARGB initial) {
   if (colorWnd_) return std::nullopt;

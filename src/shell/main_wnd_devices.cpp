@@ -9,6 +9,7 @@
 
 #include "device_link/command_set.h"
 #include "devices/base/device_tables.h"
+#include "devices/mouse/tessaron_mouse_device.h"
 #include "platform/dui/container.h"
 #include "platform/dui/dialog_builder.h"
 #include "platform/dui/label.h"
@@ -247,6 +248,7 @@ devices::CTessaronUSBDevice* CMainWnd::BuildDevicePage(int deviceClass) {
   const QString file = QString::fromUtf8(layout.pageLayout.data(), static_cast<int>(layout.pageLayout.size()));
   dui::CDialogBuilder builder;
   dui::CControlUI* built = builder.Create(file, this, &m_pm);
+  if (auto* mouse = dynamic_cast<devices::CTessaronMouseDevice*>(built)) mouse->SetStageColourPicker(StageColourPicker());
   if (auto* device = dynamic_cast<devices::CTessaronUSBDevice*>(built)) return device;
   delete built;
   // The device's own page is not part of this build: a page that names the

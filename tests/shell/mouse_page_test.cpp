@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -211,6 +215,58 @@ TEST_P(MousePageTest, AStageColourLengthensAThreeStageListToFive) {
   EXPECT_EQ(StageBytes(3), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(StageBytes(4), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0x12, 0x34, 0x56}));
   EXPECT_EQ(Control(QStringLiteral("DPI_color_option_4"))->GetBkColor(), 0xFF123456u);
+}
+
+TEST_P(MousePageTest, TheStageColourButtonOpensTheWindowsPickerAndTakesOnlyAChosenColour) {
+  ShowTab("cursor_Op_tab");
+  auto* option = Control(QStringLiteral("DPI_color_option_1"));
+  const dui::ARGB before = option->GetBkColor();
+  const Json::Value stagesBefore = Document()["DPIStages"]["StageDPIs"];
+  // Once the picker is up, `act` gets it.
+  auto whilePickerOpen = [&](const std::function<void(QWidget*)>& act) {
+    bool acted = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QWidget* picker = FindTopLevel(QStringLiteral("ColorSelectWnd"));
+      if (acted || !picker) return;
+      acted = true;
+      Settle();
+      act(picker);
+    });
+    poll.start(10);
+    Click(option);
+    poll.stop();
+    Settle();
+    EXPECT_TRUE(acted) << "the picker never showed";
+  };
+  auto typeRed = [](QWidget* picker, const char* text) {
+    QLineEdit* red = dynamic_cast<dui::CEditUI*>(FindControlIn(picker, "color_edit_r"))->GetLineEdit();
+    red->setFocus();
+    red->selectAll();
+    QTest::keyClicks(red, QString::fromLatin1(text));
+    dynamic_cast<dui::CEditUI*>(FindControlIn(picker, "color_edit_g"))->GetLineEdit()->setFocus();
+    Settle();
+  };
+  // Closed: the stage keeps its colour.
+  whilePickerOpen([&](QWidget* picker) {
+    EXPECT_EQ(FindControlIn(picker, "color_edit_g")->GetText(), QString::number((before >> 8) & 0xFF));
+    typeRed(picker, "7");
+    Click(FindControlIn(picker, "closebtn"));
+  });
+  EXPECT_EQ(option->GetBkColor(), before);
+  EXPECT_EQ(Document()["DPIStages"]["StageDPIs"], stagesBefore);
+
+  whilePickerOpen([&](QWidget* picker) {
+    typeRed(picker, "7");
+    Click(FindControlIn(picker, "okbtn"));
+  });
+  const dui::ARGB want = (before & 0xFF00FFFFu) | 0x00070000u;
+  EXPECT_EQ(option->GetBkColor(), want);
+  EXPECT_EQ(Document()["DPIStages"]["StageDPIs"][1]["StageColorR"].asInt(), 7);
+  ASSERT_TRUE(WaitFor([&] { return StageBytes(1)[6] == 7; }));
+  EXPECT_EQ(StageBytes(1)[7], (want >> 8) & 0xFF);
+  EXPECT_EQ(StageBytes(1)[8], want & 0xFF);
+  EXPECT_FALSE(w_->IsColourPickerOpen());
 }
 
 TEST_P(MousePageTest, TheDpiButtonOnTheMouseMovesThePagesStage) {
