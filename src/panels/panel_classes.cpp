@@ -4,6 +4,7 @@
 #include "panels/device_list/mp_device_power_ui.h"
 #include "panels/headset_audio/magic_control_ui.h"
 #include "panels/headset_audio/voice6533_control_ui.h"
+#include "panels/keyset/key_set_control_ui.h"
 #include "panels/light/light_control_ui.h"
 #include "panels/shoot/shoot_control_ui.h"
 
@@ -15,6 +16,7 @@ std::vector<controls::ControlClass> PanelControlClasses() {
       {"CMpDevicePowerUI", [] { return new CMpDevicePowerUI(); }},
       {"CLightControlUI", [] { return new CLightControlUI(); }},
       {"CShootControlUI", [] { return new CShootControlUI(); }},
+      {"CKeySetControlUI", [] { return new CKeySetControlUI(); }},
       {"CVoice6533ControlUI", [] { return new CVoice6533ControlUI(); }},
       {"CMagicControlUI", [] { return new CMagicControlUI(); }},
   };

@@ -31,6 +31,7 @@
 #include "shell/msg_wnd.h"
 #include "shell/registered_messages.h"
 #include "shell/routing/notify_router.h"
+#include "shell/routing/panel_rows.h"
 #include "shell/routing/profile_actions.h"
 
 namespace shell {
@@ -176,7 +177,11 @@ void CMainWnd::BuildMessageTables() {
   std::vector<MessageRow> rows;
   // Hook messages go to the macro editor and the key assignment panel of the
   // selected device; with no device page there is nobody to take them.
-  for (dui::UINT m : {WM_HOOK_KEY_SINGLEKEY_MSG, WM_HOOK_KEY_KBMACRO_MSG, WM_HOOK_KEY_MSMACRO_MSG,
+  rows.push_back({WM_HOOK_KEY_SINGLEKEY_MSG, [this, unhandled](dui::WPARAM w, dui::LPARAM l, bool& h) {
+                    routing::OnCapturedKey(*this, w, l);
+                    return unhandled(h);
+                  }});
+  for (dui::UINT m : {WM_HOOK_KEY_KBMACRO_MSG, WM_HOOK_KEY_MSMACRO_MSG,
                       WM_HOOK_KEY_KBMACROSINGLE_MSG, WM_HOOK_KEY_KBMACROPREVIOUS_MSG, WM_HOOK_KEY_KBMACROLATER_MSG,
                       WM_HOOK_KEY_MSMACROSINGLE_MSG, WM_HOOK_KEY_MSMACROPREVIOUS_MSG, WM_HOOK_KEY_MSMACROLATER_MSG}) {
     rows.push_back({m, [m, unhandled](dui::WPARAM, dui::LPARAM, bool& h) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "config_store/macro_library.h"
 #include "config_store/text_util.h"
 #include "device_link/command_set.h"
 #include "platform/sys/debug_output.h"
@@ -292,6 +293,7 @@ void CTessaronUSBDevice::InitControls() {
   }
   std::fill(keyButtons_.begin(), keyButtons_.end(), nullptr);
   std::fill(lightButtons_.begin(), lightButtons_.end(), nullptr);
+  SetUpKeySetPanel();
   selectPanel_ = dynamic_cast<controls::CSelectPanelUI*>(FindByClass(this, controls::CSelectPanelUI::kClassName));
   if (!selectPanel_) {
     sys::DebugOutF("%s: no \"SelectPanel\" on the page", deviceName_.c_str());
@@ -317,6 +319,48 @@ void CTessaronUSBDevice::InitControls() {
       }
     }
   }
+}
+
+// --- key assignment ------------------------------------------------------------
+
+panels::CKeySetControlUI* CTessaronUSBDevice::KeySetPanel() const {
+  return dynamic_cast<panels::CKeySetControlUI*>(FindSubControl(QString::fromLatin1(panels::CKeySetControlUI::kItemName)));
+}
+
+void CTessaronUSBDevice::SetUpKeySetPanel() {
+  const uint16_t family = sys::DeviceFamily(deviceType_);
+  if (family != sys::kFamilyKeyboard && family != sys::kFamilyMouse) return;
+  panels::CKeySetControlUI* panel = KeySetPanel();
+  if (!panel) return;
+  panel->BindControls();
+  panel->SetDeviceType(family == sys::kFamilyKeyboard ? 1 : 2);
+  panel->ShowEditor(false);
+  panel->FillMacroList(MacroNames());
+  keySetPanelSetUp_ = true;
+}
+
+std::vector<std::wstring> CTessaronUSBDevice::MacroNames() const {
+  const std::filesystem::path folder = ProfileFolder();
+  if (folder.empty()) return {};
+  config_store::MacroLibrary library;
+  library.SetFolder(folder);
+  library.Load();
+  return library.Names();
+}
+
+void CTessaronUSBDevice::SelectKey(int index) {
+  config_store::KeyAssignmentEntry entry;
+  if (!GetKeyEntry(index, &entry)) {
+    sys::DebugOutF("%s: key %d has no assignment to show", deviceName_.c_str(), index);
+    return;
+  }
+  selectedKey_ = index;
+  if (!keySetPanelSetUp_) SetUpKeySetPanel();
+  panels::CKeySetControlUI* panel = KeySetPanel();
+  if (!panel) return;
+  panel->FillMacroList(MacroNames());
+  panel->ShowEditor(true);
+  panel->LoadEntry(entry);
 }
 
 void CTessaronUSBDevice::SetFunctionTab(int tab) {

@@ -72,6 +72,7 @@
 #include "panels/device_list/device_entry_target.h"
 #include "panels/device_list/device_option_ui.h"
 #include "panels/device_list/mp_device_power_ui.h"
+#include "panels/keyset/key_set_control_ui.h"
 #include "platform/dui/container.h"
 #include "platform/dui/notify.h"
 #include "platform/dui/types.h"
@@ -320,6 +321,40 @@ class CTessaronUSBDevice : public dui::CHorizontalLayoutUI,
   virtual void SetFunctionFlags(uint32_t value) { functionFlags_ = value; }
   uint32_t GetFunctionFlags() const { return functionFlags_; }
 
+  // --- key assignment -------------------------------------------------------
+  // The page's key assignment panel ("KeySetControlItem"), or null on a page
+  // without one.
+  panels::CKeySetControlUI* KeySetPanel() const;
+  // Sets the panel up for this device: its controls, the device kind (1
+  // keyboard, 2 mouse), the editor hidden until a key is chosen, the macro
+  // names. The base InitControls calls it; SelectKey calls it when it has not
+  // run. Nothing happens on a device that is neither mouse nor keyboard.
+  void SetUpKeySetPanel();
+  // Names of the device's macros ("macro.config" in its profile folder), in
+  // macro-number order.
+  virtual std::vector<std::wstring> MacroNames() const;
+  // Key `index` was chosen on the picture: it becomes the selected key and
+  // the panel shows its entry (with the macro list read again, so the panel
+  // follows the macro library). Nothing happens when GetKeyEntry has no
+  // entry for the key.
+  virtual void SelectKey(int index);
+  int GetSelectedKey() const { return selectedKey_; }
+  // The entry (current, then default) of key `index` from the profile's key
+  // list; false when there is none. Mouse and keyboard override it.
+  virtual bool GetKeyEntry(int index, config_store::KeyAssignmentEntry* entry) const {
+    (void)index, (void)entry;
+    return false;
+  }
+  // The panel's "apply": stores the entry at the selected key and writes the
+  // profile's key list. False when the device keeps no key list or no key
+  // is selected.
+  virtual bool SetKeyAssignment(const config_store::KeyAssignmentEntry& entry) {
+    (void)entry;
+    return false;
+  }
+  // Marks on the picture the keys whose function differs from their default.
+  virtual void RefreshKeyLabels() {}
+
   // --- entry target ---------------------------------------------------------
   bool IsLinkOpen() const override { return transport_.IsOpen(); }
   bool IsOnReceiver() const override { return transport_.IsWireless(); }
@@ -407,6 +442,8 @@ class CTessaronUSBDevice : public dui::CHorizontalLayoutUI,
   std::atomic<bool> windowHidden_{false};
   std::atomic<bool> suspended_{false};
   int lastFunctionTab_ = 1;
+  int selectedKey_ = -1;
+  bool keySetPanelSetUp_ = false;
   int mirroredLed_ = -1;
   uint32_t functionFlags_ = 0;
 

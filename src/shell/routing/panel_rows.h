@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/dui/types.h"
 #include "shell/routing/route_table.h"
 
 namespace panels {
@@ -37,6 +38,11 @@ std::vector<RouteRow> HeadsetAudioRows();
 std::vector<RouteRow> MouseRows();
 // The lighting panel of every device page.
 std::vector<RouteRow> LightRows();
+// The key assignment panel and the key buttons of the mouse and keyboard pages.
+std::vector<RouteRow> KeySetRows();
+// A key pressed while the key assignment panel captures keys (the input
+// hook's key message: wParam the key message, lParam the key record).
+void OnCapturedKey(CMainWnd& window, dui::WPARAM message, dui::LPARAM record);
 
 // Every panel's rows, in the order they are tried.
 std::vector<RouteRow> AssembleRoutes();

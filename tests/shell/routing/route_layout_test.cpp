@@ -20,7 +20,7 @@ using namespace shell::routing;
 
 // Layouts that rows already point at but that the program does not ship yet
 // (their panels come later); a row hosted there waits for its layout.
-const std::set<std::string> kLayoutsToCome = {"XML\\CustomControlXML\\KeySetControl.xml"};
+const std::set<std::string> kLayoutsToCome = {};
 
 QStringList NamesIn(const QString& file) {
   QFile f(file);
