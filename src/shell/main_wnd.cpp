@@ -178,7 +178,10 @@ void CMainWnd::BuildMessageTables() {
   // Hook messages go to the macro editor and the key assignment panel of the
   // selected device; with no device page there is nobody to take them.
   rows.push_back({WM_HOOK_KEY_SINGLEKEY_MSG, [this, unhandled](dui::WPARAM w, dui::LPARAM l, bool& h) {
-                    routing::OnCapturedKey(*this, w, l);
+                    if (!routing::OnCapturedKey(*this, w, l)) {
+                      sys::DebugOutF("hook message %s: no device page takes it",
+                                     dui::RegisteredMessageName(WM_HOOK_KEY_SINGLEKEY_MSG).c_str());
+                    }
                     return unhandled(h);
                   }});
   for (dui::UINT m : {WM_HOOK_KEY_KBMACRO_MSG, WM_HOOK_KEY_MSMACRO_MSG,

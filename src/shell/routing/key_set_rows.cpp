@@ -39,11 +39,16 @@ devices::CTessaronUSBDevice* Device(RouteCall& c) {
 }
 
 // The panel the sender belongs to, else the one on the selected device's page.
+// The outermost one: a page's "KeySetControlItem" can hold a second panel
+// object that only carries the layout (the factory also answers the
+// contents element), and the device talks to the outer one.
 CKeySetControlUI* Panel(RouteCall& c) {
   if (!IsKeyDevice(c.device)) return nullptr;
+  CKeySetControlUI* outer = nullptr;
   for (dui::CControlUI* at = c.msg ? c.msg->pSender : nullptr; at; at = at->GetParent()) {
-    if (auto* panel = dynamic_cast<CKeySetControlUI*>(at)) return panel;
+    if (auto* panel = dynamic_cast<CKeySetControlUI*>(at)) outer = panel;
   }
+  if (outer) return outer;
   auto* panel = c.device.page
                     ? dynamic_cast<CKeySetControlUI*>(FindNear(c.device.page, QString::fromLatin1(CKeySetControlUI::kItemName)))
                     : nullptr;
@@ -115,10 +120,13 @@ void RestoreDefault(RouteCall& c) {
   devices::CTessaronUSBDevice* device = Device(c);
   if (!panel || !device || !panel->HasEntry()) return;
   panel->ShowDefault();
-  // A keyboard takes its default at once; a mouse waits for apply.
+  // A keyboard takes its default at once; a mouse waits for apply, which
+  // must then be possible (the buttons may be off after a write or revert).
   if (c.device.kind == DeviceKind::kKeyboard) {
     ApplyWith(*panel, *device);
     WriteWith(c.window, *panel, *device);
+  } else {
+    panel->SetEditButtonsEnabled(true);
   }
 }
 
@@ -156,19 +164,22 @@ void ModifierChosen(RouteCall& c) {
 
 }  // namespace
 
-void OnCapturedKey(CMainWnd& window, dui::WPARAM message, dui::LPARAM record) {
-  if (message != input::WM_KEYDOWN && message != input::WM_SYSKEYDOWN) return;
-  const auto* key = reinterpret_cast<const input::KeyHookRecord*>(record);
-  if (!key) return;
+bool OnCapturedKey(CMainWnd& window, dui::WPARAM message, dui::LPARAM record) {
   RouteCall c{window, nullptr, QStringLiteral("keyset_keyboard_text_edit"), -1, SelectedDevice(window)};
+  if (!IsKeyDevice(c.device)) return false;
   CKeySetControlUI* panel = Panel(c);
   devices::CTessaronUSBDevice* device = Device(c);
-  if (!panel || !device || !panel->HasEntry()) return;
+  if (!panel || !device) return false;
+  // Releases, and presses before a key was chosen, are taken and dropped.
+  if (message != input::WM_KEYDOWN && message != input::WM_SYSKEYDOWN) return true;
+  const auto* key = reinterpret_cast<const input::KeyHookRecord*>(record);
+  if (!key || !panel->HasEntry()) return true;
   if (!panel->CaptureKey(static_cast<uint16_t>(key->vkCode), (key->flags & input::LLKHF_EXTENDED) != 0)) {
     sys::DebugOutF("key capture: key %#x is not one a button can send", unsigned(key->vkCode));
-    return;
+    return true;
   }
   ApplyWith(*panel, *device);
+  return true;
 }
 
 std::vector<RouteRow> KeySetRows() {

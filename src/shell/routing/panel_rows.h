@@ -41,8 +41,9 @@ std::vector<RouteRow> LightRows();
 // The key assignment panel and the key buttons of the mouse and keyboard pages.
 std::vector<RouteRow> KeySetRows();
 // A key pressed while the key assignment panel captures keys (the input
-// hook's key message: wParam the key message, lParam the key record).
-void OnCapturedKey(CMainWnd& window, dui::WPARAM message, dui::LPARAM record);
+// hook's key message: wParam the key message, lParam the key record). False
+// when no mouse or keyboard page with the panel is selected to take it.
+bool OnCapturedKey(CMainWnd& window, dui::WPARAM message, dui::LPARAM record);
 
 // Every panel's rows, in the order they are tried.
 std::vector<RouteRow> AssembleRoutes();
