@@ -15,6 +15,7 @@
 
 #include "../shell_test_util.h"
 #include "../../devices/base/emulated_devices.h"
+#include "devices/base/slot_map_store.h"
 #include "devices/base/tessaron_usb_device.h"
 #include "devices/mouse/mouse_images.h"
 #include "devices/mouse/mouse_memory.h"
@@ -87,8 +88,7 @@ class KeyTestMouse : public devices::CTessaronUSBDevice {
     // As the mouse does: the slot map found at the first read is kept, since
     // a written table no longer shows every key's factory function.
     mouse::MouseMemory memory(Transport());
-    if (!memory.AttachRead(keptSlots)) return -1;
-    keptSlots = memory.Slots();
+    if (!memory.AttachRead(&slotStore)) return -1;
     std::vector<KeyAssignmentEntry> list(keys.begin(), keys.end());
     const auto table = mouse::BuildKeyTable(memory.KeyTableCopy(), memory.Info().KeySlots(), list, memory.Slots(), 0);
     ++keyTableWrites;
@@ -100,7 +100,7 @@ class KeyTestMouse : public devices::CTessaronUSBDevice {
   int applied = 0, labelRefreshes = 0, macroWrites = 0, keyTableWrites = 0, saves = 0;
   int macroResult = 0;
   bool failKeyTable = false;
-  std::optional<mouse::SlotMap> keptSlots;
+  devices::SlotMapStore slotStore{MakeTempDir("slots"), "key rows test mouse"};
 };
 
 // Where the emulated mouse keeps key 1 (its slots are not in key order).
