@@ -335,11 +335,11 @@ void CTessaronUSBDevice::SetUpKeySetPanel() {
   panel->BindControls();
   panel->SetDeviceType(family == sys::kFamilyKeyboard ? 1 : 2);
   panel->ShowEditor(false);
-  panel->FillMacroList(MacroNames());
+  panel->FillMacroList(MacroLibraryNames());
   keySetPanelSetUp_ = true;
 }
 
-std::vector<std::wstring> CTessaronUSBDevice::MacroNames() const {
+std::vector<std::wstring> CTessaronUSBDevice::MacroLibraryNames() const {
   const std::filesystem::path folder = ProfileFolder();
   if (folder.empty()) return {};
   config_store::MacroLibrary library;
@@ -358,7 +358,7 @@ void CTessaronUSBDevice::SelectKey(int index) {
   if (!keySetPanelSetUp_) SetUpKeySetPanel();
   panels::CKeySetControlUI* panel = KeySetPanel();
   if (!panel) return;
-  panel->FillMacroList(MacroNames());
+  panel->FillMacroList(MacroLibraryNames());
   panel->ShowEditor(true);
   panel->LoadEntry(entry);
 }

@@ -332,7 +332,7 @@ class CTessaronUSBDevice : public dui::CHorizontalLayoutUI,
   void SetUpKeySetPanel();
   // Names of the device's macros ("macro.config" in its profile folder), in
   // macro-number order.
-  virtual std::vector<std::wstring> MacroNames() const;
+  virtual std::vector<std::wstring> MacroLibraryNames() const;
   // Key `index` was chosen on the picture: it becomes the selected key and
   // the panel shows its entry (with the macro list read again, so the panel
   // follows the macro library). Nothing happens when GetKeyEntry has no
