@@ -6,6 +6,7 @@
 #include "panels/headset_audio/voice6533_control_ui.h"
 #include "panels/keyset/key_set_control_ui.h"
 #include "panels/light/light_control_ui.h"
+#include "panels/macro/macro_control_ui.h"
 #include "panels/shoot/shoot_control_ui.h"
 
 namespace panels {
@@ -17,6 +18,7 @@ std::vector<controls::ControlClass> PanelControlClasses() {
       {"CLightControlUI", [] { return new CLightControlUI(); }},
       {"CShootControlUI", [] { return new CShootControlUI(); }},
       {"CKeySetControlUI", [] { return new CKeySetControlUI(); }},
+      {"CMacroControlUI", [] { return new CMacroControlUI(); }},
       {"CVoice6533ControlUI", [] { return new CVoice6533ControlUI(); }},
       {"CMagicControlUI", [] { return new CMagicControlUI(); }},
   };

@@ -30,6 +30,7 @@
 #include "shell/main_messages.h"
 #include "shell/msg_wnd.h"
 #include "shell/registered_messages.h"
+#include "shell/routing/macro_recording.h"
 #include "shell/routing/notify_router.h"
 #include "shell/routing/panel_rows.h"
 #include "shell/routing/profile_actions.h"
@@ -187,10 +188,12 @@ void CMainWnd::BuildMessageTables() {
   for (dui::UINT m : {WM_HOOK_KEY_KBMACRO_MSG, WM_HOOK_KEY_MSMACRO_MSG,
                       WM_HOOK_KEY_KBMACROSINGLE_MSG, WM_HOOK_KEY_KBMACROPREVIOUS_MSG, WM_HOOK_KEY_KBMACROLATER_MSG,
                       WM_HOOK_KEY_MSMACROSINGLE_MSG, WM_HOOK_KEY_MSMACROPREVIOUS_MSG, WM_HOOK_KEY_MSMACROLATER_MSG}) {
-    rows.push_back({m, [m, unhandled](dui::WPARAM, dui::LPARAM, bool& h) {
+    rows.push_back({m, [this, m, unhandled](dui::WPARAM w, dui::LPARAM l, bool& h) {
                       if (m == WM_HOOK_KEY_MSMACRO_MSG) sys::DebugOut("WM_HOOK_KEY_MSMACRO");
-                      sys::DebugOutF("hook message %s: no device page takes it",
-                                     dui::RegisteredMessageName(m).c_str());
+                      if (!routing::RouteMacroHookMessage(*this, m, w, l)) {
+                        sys::DebugOutF("hook message %s: no device page takes it",
+                                       dui::RegisteredMessageName(m).c_str());
+                      }
                       return unhandled(h);
                     }});
   }
@@ -211,6 +214,7 @@ void CMainWnd::BuildMessageTables() {
                     return dui::LRESULT{0};
                   }});
   rows.push_back({WM_HOOK_ENABLE, [this, unhandled](dui::WPARAM w, dui::LPARAM, bool& h) {
+                    routing::EndMacroRecording(*this);  // the hook goes or changes: no recording outlives it
                     if (w == 0) {
                       hook_.RemoveHooks();
                     } else if (!hook_.SetHook(HOOK_MODE_SINGLEKEY, GetHWND(), true, true)) {

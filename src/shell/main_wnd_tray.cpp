@@ -8,13 +8,15 @@
 #include "platform/sys/debug_output.h"
 #include "shell/main_messages.h"
 #include "shell/main_wnd.h"
+#include "shell/routing/macro_recording.h"
 #include "shell/routing/notify_router.h"
 
 namespace shell {
 
 void CMainWnd::HideToTray() {
   CloseAuxiliaryWindows();
-  // No grab outlives the window the user sees.
+  // No grab outlives the window the user sees, nor does a recording.
+  routing::EndMacroRecording(*this);
   hook_.RemoveHooks();
   SetDevicesWindowHidden(true);
   if (TrayAvailable()) {

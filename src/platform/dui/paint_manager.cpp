@@ -168,19 +168,35 @@ bool CPaintManagerUI::InitControls(CControlUI* control, CControlUI* parent) {
 }
 
 void CPaintManagerUI::RegisterName(CControlUI* control) {
-  if (!controls_.contains(control)) controls_.append(control);
+  if (!controls_.contains(control)) controls_.insert(control, nextControlSeq_++);
   const QString& name = control->GetName();
   if (name.isEmpty()) return;
-  auto& list = names_[Fold(name)];
-  if (!list.contains(control)) list.append(control);
+  const QString key = Fold(name);
+  auto listed = listedAs_.constFind(control);
+  if (listed != listedAs_.constEnd()) {
+    if (*listed == key) return;  // listed under this name already
+    UnregisterName(control, *listed);
+  }
+  names_[key].append(control);
+  listedAs_.insert(control, key);
 }
 
 void CPaintManagerUI::UnregisterName(CControlUI* control, const QString& name) {
-  if (name.isEmpty()) return;
-  auto it = names_.find(Fold(name));
+  (void)name;  // the control leaves the list it is in, whatever it is called now
+  auto listed = listedAs_.find(control);
+  if (listed == listedAs_.end()) return;
+  const QString key = *listed;
+  listedAs_.erase(listed);
+  auto it = names_.find(key);
   if (it == names_.end()) return;
   it->removeAll(control);
   if (it->isEmpty()) names_.erase(it);
+}
+
+QList<CControlUI*> CPaintManagerUI::OrderedControls() const {
+  QList<CControlUI*> all = controls_.keys();
+  std::sort(all.begin(), all.end(), [this](CControlUI* a, CControlUI* b) { return controls_.value(a) < controls_.value(b); });
+  return all;
 }
 
 void CPaintManagerUI::OnControlRenamed(CControlUI* control, const QString& oldName) {
@@ -192,7 +208,7 @@ void CPaintManagerUI::OnControlRenamed(CControlUI* control, const QString& oldNa
 void CPaintManagerUI::ReapObjects(CControlUI* control) {
   if (!control) return;
   UnregisterName(control, control->GetName());
-  controls_.removeAll(control);
+  controls_.remove(control);
   for (auto it = groups_.begin(); it != groups_.end();) {
     it->removeAll(control);
     it = it->isEmpty() ? groups_.erase(it) : std::next(it);
@@ -209,20 +225,21 @@ void CPaintManagerUI::ReapObjects(CControlUI* control) {
 
 void CPaintManagerUI::DetachAll() {
   RemoveAllTimers();
-  const QList<CControlUI*> all = controls_;
+  const QList<CControlUI*> all = OrderedControls();
   for (CControlUI* c : all) {
     if (auto* n = dynamic_cast<INotifyUI*>(c)) RemoveNotifier(n);
     c->manager_ = nullptr;
   }
   controls_.clear();
   names_.clear();
+  listedAs_.clear();
   groups_.clear();
   focus_ = nullptr;
   root_ = nullptr;
 }
 
 void CPaintManagerUI::ForAllControls(const std::function<void(CControlUI*)>& fn) {
-  const QList<CControlUI*> all = controls_;
+  const QList<CControlUI*> all = OrderedControls();
   for (CControlUI* c : all) {
     if (controls_.contains(c)) fn(c);
   }

@@ -172,7 +172,13 @@ class CPaintManagerUI {
   HWND hwnd_ = nullptr;
   QPointer<CControlUI> root_;
   QHash<QString, QList<CControlUI*>> names_;  // lower-case name -> controls in order added
-  QList<CControlUI*> controls_;               // every control of the tree
+  // Every control of the tree, with the order it joined in. Hashed: a page
+  // can hold thousands of controls (long lists), and every control that joins
+  // or leaves is looked up here.
+  QHash<CControlUI*, quint64> controls_;
+  quint64 nextControlSeq_ = 0;
+  QHash<CControlUI*, QString> listedAs_;  // the lower-case name each control is listed under in names_
+  QList<CControlUI*> OrderedControls() const;
   std::vector<INotifyUI*> notifiers_;
   std::map<std::pair<CControlUI*, UINT>, QTimer*> timers_;
   QHash<QString, QList<CControlUI*>> groups_;

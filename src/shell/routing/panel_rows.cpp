@@ -5,7 +5,7 @@ namespace shell::routing {
 std::vector<RouteRow> AssembleRoutes() {
   std::vector<RouteRow> rows;
   for (auto panel : {WindowRows, ProfileBarRows, DevicePageRows, DeviceListRows, KeyCaptureRows, DpiEditRows,
-                     ShootRows, HeadsetAudioRows, MouseRows, LightRows, KeySetRows}) {
+                     ShootRows, HeadsetAudioRows, MouseRows, LightRows, KeySetRows, MacroRows}) {
     std::vector<RouteRow> more = panel();
     rows.insert(rows.end(), more.begin(), more.end());
   }

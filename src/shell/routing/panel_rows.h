@@ -44,6 +44,8 @@ std::vector<RouteRow> KeySetRows();
 // hook's key message: wParam the key message, lParam the key record). False
 // when no mouse or keyboard page with the panel is selected to take it.
 bool OnCapturedKey(CMainWnd& window, dui::WPARAM message, dui::LPARAM record);
+// The macro page of the mouse and the keyboard (macro_rows.cpp).
+std::vector<RouteRow> MacroRows();
 
 // Every panel's rows, in the order they are tried.
 std::vector<RouteRow> AssembleRoutes();
