@@ -377,6 +377,7 @@ void CMainWnd::ShutDown() {
   KillTimer(TIMER_TRAY_MENU);
   KillTimer(TIMER_PROFILE_SWITCH);
   KillTimer(TIMER_GAME_EVENT_END);
+  routing::EndMacroRecording(*this);  // what was recorded is kept
   hook_.RemoveHooks();
   threads_.StopAll();
   // The devices' own workers (preview, events) stop too, and their links close.

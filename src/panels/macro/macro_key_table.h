@@ -2,16 +2,15 @@
 // The keys a macro can record, and the mouse events it can hold. Plain data,
 // no Qt.
 //
-// Key table: 113 rows in the order of the key catalogue's first 113 rows
-// (eight modifiers, then the other keys). A recorded key is found by the scan
-// code and extended flag of its hook record; the row gives its language key
-// ("keyboard_key_" + name), its modifier bit and its HID usage. A row with a
-// usage becomes an event of kind 10 with that usage, a modifier row one of
-// kind 9 with its bit.
+// Key table: the first 113 rows of the key catalogue (device_link/
+// key_catalogue.h: eight modifiers, then the other keys), found by the scan
+// code and extended flag of a key's hook record (the catalogue's capture
+// table). A row gives the key's language key, its modifier bit and its HID
+// usage: a row with a usage becomes an event of kind 10 with that usage, a
+// modifier row one of kind 9 with its bit.
 //
 // Right Shift: keyboards send scan 0x36 without the extended flag (and the
-// input hook reports it so); the row also takes 0x36 with the flag, so the
-// key is found either way.
+// input hook reports it so); 0x36 with the flag finds it too.
 
 #include <cstdint>
 #include <optional>
@@ -21,7 +20,7 @@
 namespace panels {
 
 struct MacroKeyRow {
-  const char* name;  // language key without "keyboard_key_"
+  const char* textId;  // language key ("keyboard_key_A")
   uint8_t scan;
   bool extended;
   uint8_t modifier;  // modifier bit (rows 0-7), else 0
@@ -29,7 +28,6 @@ struct MacroKeyRow {
 };
 
 inline constexpr int kMacroKeyRowCount = 113;
-inline constexpr const char* kKeyTextPrefix = "keyboard_key_";
 
 std::span<const MacroKeyRow> MacroKeyTable();
 

@@ -243,7 +243,8 @@ void SaveMacro(RouteCall& c) {
 }
 
 void DiscardMacro(RouteCall& c) {
-  if (CMacroControlUI* p = Panel(c)) p->ShowSelectedMacro();
+  CMacroControlUI* p = Panel(c);
+  if (p && !p->IsRecording()) p->ShowSelectedMacro();
 }
 
 // A delay edit lost the focus: the typed delay is stored.

@@ -232,10 +232,10 @@ TEST(MacroKeyTable, EveryKeyTheHookReportsIsFoundAndEveryRowIsReachable) {
   std::set<int> usages;
   for (int i = 0; i < panels::kMacroKeyRowCount; ++i) {
     const panels::MacroKeyRow& r = panels::MacroKeyTable()[static_cast<size_t>(i)];
-    EXPECT_EQ(panels::FindMacroKeyByScan(r.scan, r.extended), i) << r.name;
-    EXPECT_NE(r.modifier == 0, r.usage == 0) << r.name;
+    EXPECT_EQ(panels::FindMacroKeyByScan(r.scan, r.extended), i) << r.textId;
+    EXPECT_NE(r.modifier == 0, r.usage == 0) << r.textId;
     if (r.usage) {
-      EXPECT_TRUE(usages.insert(r.usage).second) << r.name;
+      EXPECT_TRUE(usages.insert(r.usage).second) << r.textId;
     }
   }
 }
