@@ -56,6 +56,17 @@ const std::vector<OptionRow>& Options() {
          c.page = v;
          return true;
        }},
+      {"--tab", "light|keys|macro|system|cursor|voice|magic|virtual",
+       "with --page: show that feature tab of the page",
+       [](CommandLine& c, std::string_view v, std::string* e) {
+         const auto& names = FeatureTabNames();
+         if (std::find(names.begin(), names.end(), v) == names.end()) {
+           *e = "--tab takes light, keys, macro, system, cursor, voice, magic or virtual";
+           return false;
+         }
+         c.tab = v;
+         return true;
+       }},
   };
   return rows;
 }
@@ -78,6 +89,12 @@ constexpr QtOption kQtOptions[] = {
 
 const std::vector<std::string>& DevicePageNames() {
   static const std::vector<std::string> names = {"mouse", "keyboard", "pad", "headset"};
+  return names;
+}
+
+const std::vector<std::string>& FeatureTabNames() {
+  static const std::vector<std::string> names = {"light", "keys", "macro", "system",
+                                                 "cursor", "voice", "magic", "virtual"};
   return names;
 }
 
@@ -119,6 +136,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out, std::
       continue;
     }
     *error = "unknown option: " + std::string(argv[i]);
+    return false;
+  }
+  if (!c.tab.empty() && c.page.empty()) {
+    *error = "--tab works with --page";
     return false;
   }
   if (!c.page.empty() && c.screenshot.empty()) {

@@ -16,6 +16,7 @@ struct CommandLine {
   std::string screenshot;         // PNG to render; empty: run normally
   std::string window = "main";    // main, about, message, colour or styles
   std::string page;               // device page to show: mouse, keyboard, pad or headset; empty: none
+  std::string tab;                // with page: the feature tab to show (FeatureTabNames); empty: as it comes up
 };
 
 // Parses argv[1..]. False with a one-line reason for unknown options,
@@ -27,5 +28,7 @@ std::string UsageText(const char* program);
 
 // The --page names.
 const std::vector<std::string>& DevicePageNames();
+// The --tab names, for the profile bar's feature tabs 1 to 8 in order.
+const std::vector<std::string>& FeatureTabNames();
 
 }  // namespace shell

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -43,6 +44,9 @@ int main(int argc, char** argv) {
     request.file = QString::fromLocal8Bit(cmd.screenshot.c_str());
     request.demo = cmd.demo;
     request.page = QString::fromStdString(cmd.page);
+    const auto& tabs = shell::FeatureTabNames();
+    const auto tab = std::find(tabs.begin(), tabs.end(), cmd.tab);
+    request.tab = tab == tabs.end() ? 0 : static_cast<int>(tab - tabs.begin()) + 1;
     // Rendered without a display, whatever the desktop is.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);

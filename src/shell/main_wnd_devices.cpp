@@ -16,6 +16,7 @@
 #include "platform/dui/messages.h"
 #include "platform/hid/device_path.h"
 #include "platform/sys/debug_output.h"
+#include "shell/routing/macro_recording.h"
 #include "shell/main_messages.h"
 #include "shell/main_wnd.h"
 
@@ -315,6 +316,8 @@ DeviceRecord* CMainWnd::CreateDevice(int identitySlot) {
                           QString::fromUtf8(layout.pageLayout.data(), static_cast<int>(layout.pageLayout.size())),
                           GetHWND(), id, power);
   deviceTab->Add(device);
+  // A page with a macro page works on the device's own macro library.
+  routing::BindMacroPanel(*device);
 
   list->Add(entry);
   entry->SetMainWindow(GetHWND());

@@ -7,6 +7,7 @@
 
 #include <iostream>
 
+#include "platform/dui/button.h"
 #include "platform/dui/paint_manager.h"
 #include "platform/sys/device_type.h"
 #include "shell/about_wnd.h"
@@ -15,6 +16,7 @@
 #include "shell/main_wnd.h"
 #include "shell/msg_wnd.h"
 #include "shell/program_start.h"
+#include "shell/routing/route_device.h"
 
 namespace shell {
 namespace {
@@ -116,6 +118,23 @@ int TakeScreenshot(const ScreenshotRequest& request) {
     // time, so the page shows what the device holds.
     WaitUntil([] { return false; }, kPageAttachMs);
     Settle();
+    if (request.tab > 0) {
+      // The feature tab as the user picks it in the profile bar.
+      static const char* const kTabs[] = {"deng_Op_tab",   "key_Op_tab",        "macro_Op_tab", "system_Op_tab",
+                                          "cursor_Op_tab", "6533_voice_Op_tab", "magic_Op_tab", "Virtual7.1_Op_tab"};
+      const routing::RouteDevice device = routing::SelectedDevice(*main);
+      auto* tab = request.tab <= 8 && device.page
+                      ? dynamic_cast<dui::COptionUI*>(routing::FindNear(device.page, QString::fromLatin1(kTabs[request.tab - 1])))
+                      : nullptr;
+      if (!tab || !tab->IsVisible()) {
+        std::cerr << "screenshot: the " << request.page.toStdString() << " page has no tab " << request.tab << "\n";
+        main->Close(0);
+        program.Run();
+        return 1;
+      }
+      tab->Selected(true, true);
+      Settle();
+    }
   }
 
   QImage image;

@@ -17,6 +17,7 @@ struct ScreenshotRequest {
   ScreenshotWindow window = ScreenshotWindow::Main;
   bool demo = false;  // with the emulated devices
   QString page;       // "mouse", "keyboard", "pad" or "headset": that device's page; empty: as it comes up
+  int tab = 0;        // with page: feature tab 1-8 of the page (the profile bar's tabs); 0: as it comes up
 };
 
 // Runs the start-up, waits until the main window is up (and, for a page,

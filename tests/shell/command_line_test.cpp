@@ -34,6 +34,10 @@ TEST(CommandLine, GoodLines) {
   EXPECT_EQ(shot.cmd.screenshot, "a.png");
   EXPECT_EQ(shot.cmd.page, "headset");
   EXPECT_EQ(shot.cmd.window, "main");
+  EXPECT_EQ(shot.cmd.tab, "");
+  const Parsed tab = Parse({"--demo", "--screenshot", "a.png", "--page", "mouse", "--tab", "macro"});
+  ASSERT_TRUE(tab.ok) << tab.error;
+  EXPECT_EQ(tab.cmd.tab, "macro");
   const Parsed inlineValues = Parse({"--screenshot=b.png", "--window=about"});
   ASSERT_TRUE(inlineValues.ok) << inlineValues.error;
   EXPECT_EQ(inlineValues.cmd.screenshot, "b.png");
@@ -59,6 +63,8 @@ TEST(CommandLine, BadLinesAreRefusedWithTheReason) {
       {{"--screenshot", "a.png", "--page", "mouse2"}, "--page takes mouse, keyboard, pad or headset"},
       {{"--page", "mouse"}, "--page works with --screenshot"},
       {{"--screenshot", "a.png", "--window", "about", "--page", "pad"}, "--page shows a page of the main window"},
+      {{"--screenshot", "a.png", "--page", "mouse", "--tab", "macros"}, "--tab takes light, keys, macro, system"},
+      {{"--screenshot", "a.png", "--tab", "macro"}, "--tab works with --page"},
       {{"--platform=xcb"}, "unknown option: --platform=xcb"},
   };
   for (const Case& c : cases) {
@@ -73,7 +79,8 @@ TEST(CommandLine, UsageNamesEveryOptionAndItsValues) {
   const std::string usage = shell::UsageText("talvo-qm640");
   EXPECT_EQ(usage.rfind("Usage: talvo-qm640 [OPTION]...", 0), 0u);
   for (const char* line : {"--help", "--demo", "--list-hid", "--screenshot FILE", "--window main|about|message|colour|styles",
-                           "--page mouse|keyboard|pad|headset"}) {
+                           "--page mouse|keyboard|pad|headset",
+                           "--tab light|keys|macro|system|cursor|voice|magic|virtual"}) {
     EXPECT_NE(usage.find(line), std::string::npos) << line;
   }
 }

@@ -8,6 +8,10 @@
 
 #include "platform/dui/types.h"
 
+namespace devices {
+class CTessaronUSBDevice;
+}
+
 namespace panels {
 class CMacroControlUI;
 }
@@ -29,6 +33,11 @@ bool StartMacroRecording(CMainWnd& window, panels::CMacroControlUI& panel, int d
 // hook is about to go or change for another reason (hidden to the tray, the
 // selected device lost, key capture).
 void EndMacroRecording(CMainWnd& window);
+
+// The macro page of a device's page (mouse, keyboard) gets the device's user
+// data folder and shows its library, unless the device bound it already.
+// Nothing happens for a page without one.
+void BindMacroPanel(devices::CTessaronUSBDevice& device);
 
 // The recording panel of the window, or null.
 panels::CMacroControlUI* RecordingMacroPanel(CMainWnd& window);

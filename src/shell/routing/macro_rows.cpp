@@ -367,6 +367,15 @@ std::vector<HookRoute> HookRoutes() {
 
 }  // namespace
 
+void BindMacroPanel(devices::CTessaronUSBDevice& device) {
+  CMacroControlUI* panel = FindPanelIn(&device);
+  if (!panel || !panel->GetMacroFolder().empty()) return;
+  const fs::path folder = device.ProfileFolder();
+  if (folder.empty()) return;
+  panel->SetMacroFolder(folder);
+  panel->LoadMacroList();
+}
+
 CMacroControlUI* RecordingMacroPanel(CMainWnd& window) {
   std::function<CMacroControlUI*(dui::CControlUI*)> find = [&find](dui::CControlUI* c) -> CMacroControlUI* {
     if (!c) return nullptr;
