@@ -556,6 +556,10 @@ dui::CListContainerElementUI* CMacroControlUI::MakeRow(const MacroEvent& event, 
     box->Add(edit);
   }
   if (auto* delay = dynamic_cast<dui::CEditUI*>(row->FindSubControl(QString::fromLatin1(kRowDelayEdit)))) {
+    // The page's text style, then the edit's own look from the row layout.
+    delay->ApplyStyle(QString::fromLatin1(kTextStyle));
+    delay->SetBkColor(0xFF444444);
+    delay->SetFixedHeight(25);
     delay->SetText(QString::number(event.delay));
   }
   ShowRowEvent(row, event);

@@ -49,7 +49,16 @@ CMacroControlUI* FindPanelIn(dui::CControlUI* control) {
 }
 
 // The panel the sender belongs to, else the one on the selected device's page.
+// Menu items carry no sender and their rows no gate: the selected device is
+// looked up here.
 CMacroControlUI* Panel(RouteCall& c) {
+  if (!c.msg && !c.device) {
+    c.device = SelectedDevice(c.window);
+    if (!c.device) {
+      sys::DebugOutF("menu %s: no device selected", c.name.toUtf8().constData());
+      return nullptr;
+    }
+  }
   for (dui::CControlUI* at = c.msg ? c.msg->pSender : nullptr; at; at = at->GetParent()) {
     if (auto* panel = dynamic_cast<CMacroControlUI*>(at)) return panel;
   }
@@ -457,13 +466,13 @@ std::vector<RouteRow> MacroRows() {
       Exact(kItemSelect, CMacroControlUI::kNameList, g, &ShowChosenMacro, kPanel),
       Exact(kKillFocus, CMacroControlUI::kRowDelayEdit, g, &StoreDelays, CMacroControlUI::kRowLayout),
   };
-  for (const RecordItem& item : kRecordItems) rows.push_back(Exact(kMenuType, item.name, g, &StartFromMenu, CMacroControlUI::kActionMenu));
+  for (const RecordItem& item : kRecordItems) rows.push_back(Exact(kMenuType, item.name, Gate::kNone, &StartFromMenu, CMacroControlUI::kActionMenu));
   static const char* const kButtonMenuItems[] = {
       "left_down",    "left_up",    "left_click",    "middle_down", "middle_up", "middle_click",
       "right_down",   "right_up",   "right_click",   "forward_down", "forward_up", "forward_click",
       "back_down",    "back_up",    "back_click",
   };
-  for (const char* item : kButtonMenuItems) rows.push_back(Exact(kMenuType, item, g, &InsertButton, CMacroControlUI::kActionMenu));
+  for (const char* item : kButtonMenuItems) rows.push_back(Exact(kMenuType, item, Gate::kNone, &InsertButton, CMacroControlUI::kActionMenu));
   return rows;
 }
 

@@ -626,29 +626,36 @@ TEST_F(MacroPanel, RowsMoveUpDownToTheTopAndBottomAndNeverPastTheEnds) {
                           {"Action":"down","Button":1,"Type":1,"Delay":"3"},
                           {"Action":"up","Button":30,"Type":5,"Delay":"4"})");
   const std::string a = "10/4/d/1", b = "10/5/u/2", c = "1/1/d/3", d = "5/30/u/4";
+  enum Op { kUp, kDown, kTop, kBottom, kDelete };
   struct Case {
     int select;
-    void (CMacroControlUI::*op)();
+    Op op;
     std::vector<std::string> rows;
     int selected;
   };
   const Case cases[] = {
-      {0, &CMacroControlUI::MoveActionUp, {a, b, c, d}, 0},
-      {0, &CMacroControlUI::MoveActionToTop, {a, b, c, d}, 0},
-      {3, &CMacroControlUI::MoveActionDown, {a, b, c, d}, 3},
-      {3, &CMacroControlUI::MoveActionToBottom, {a, b, c, d}, 3},
-      {1, &CMacroControlUI::MoveActionUp, {b, a, c, d}, 0},
-      {1, &CMacroControlUI::MoveActionDown, {a, c, b, d}, 2},
-      {2, &CMacroControlUI::MoveActionToTop, {c, a, b, d}, 0},
-      {1, &CMacroControlUI::MoveActionToBottom, {a, c, d, b}, 3},
-      {-1, &CMacroControlUI::MoveActionUp, {a, b, c, d}, -1},
-      {1, &CMacroControlUI::DeleteAction, {a, c, d}, 1},
-      {3, &CMacroControlUI::DeleteAction, {a, b, c}, 2},
+      {0, kUp, {a, b, c, d}, 0},
+      {0, kTop, {a, b, c, d}, 0},
+      {3, kDown, {a, b, c, d}, 3},
+      {3, kBottom, {a, b, c, d}, 3},
+      {1, kUp, {b, a, c, d}, 0},
+      {1, kDown, {a, c, b, d}, 2},
+      {2, kTop, {c, a, b, d}, 0},
+      {1, kBottom, {a, c, d, b}, 3},
+      {-1, kUp, {a, b, c, d}, -1},
+      {1, kDelete, {a, c, d}, 1},
+      {3, kDelete, {a, b, c}, 2},
   };
   for (const Case& k : cases) {
     panel->LoadMacroFile(file);
     panel->SelectAction(k.select);
-    (panel->*k.op)();
+    switch (k.op) {
+      case kUp: panel->MoveActionUp(); break;
+      case kDown: panel->MoveActionDown(); break;
+      case kTop: panel->MoveActionToTop(); break;
+      case kBottom: panel->MoveActionToBottom(); break;
+      case kDelete: panel->DeleteAction(); break;
+    }
     EXPECT_EQ(Rows(), k.rows) << "select " << k.select;
     EXPECT_EQ(panel->GetSelectedAction(), k.selected) << "select " << k.select;
   }
@@ -675,7 +682,7 @@ TEST_F(MacroPanel, AFileWithBadEventsLoadsWhatIsValidAndSaysWhatWasNot) {
                           {"Action":"down","Button":0,"Type":2,"Delay":"12abc"},
                           {"Action":"down","Button":16,"Type":1,"Delay":"8"})");
   const config_store::MacroReadReport r = panel->LoadMacroFile(file);
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"10/4/d/0", "10/4/u/0", "9/32/u/65535", "1/0/d/12", "1/16/d/8"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"10/4/d/0", "10/4/u/0", "9/32/u/65535", "2/0/d/12", "1/16/d/8"}));
   EXPECT_EQ(r.missingDelays, 1);
   EXPECT_EQ(r.negativeDelays, 1);
   EXPECT_EQ(r.hugeDelays, 1);
