@@ -447,10 +447,12 @@ TEST_F(MacroRecordingX11, TypedKeysBecomeRowsWithTheMeasuredDelays) {
     EXPECT_EQ(events[i]["Type"].asString(), expected[i][2]);
     EXPECT_TRUE(events[i]["Delay"].isString());
   }
-  // A was held for the pause: its row waits at least that long (the upper
-  // bound only catches a clock gone wrong).
+  // A was held for the pause: its row waits about that long. The delay is
+  // measured when each event reaches the window, so a press delivered a
+  // little late shortens it; the bounds only catch a delay that was not
+  // measured at all or a clock gone wrong.
   const std::vector<int> delays = Delays();
-  EXPECT_GE(delays[0], 300);
+  EXPECT_GE(delays[0], 200);
   EXPECT_LT(delays[0], 30000);
   EXPECT_EQ(delays[3], 0);
 }
