@@ -4,6 +4,7 @@
 #include "devices/base/tessaron_usb_device.h"
 #include "devices/headset/hs6533_device.h"
 #include "devices/mouse/tessaron_mouse_device.h"
+#include "devices/pad/tessaron_mouse_pad_device.h"
 #include "panels/panel_classes.h"
 #include "platform/dui/control_factory.h"
 
@@ -21,6 +22,8 @@ QStringList RegisterCustomControls() {
 dui::CControlUI* CreateDeviceObject(const QString& element) {
   if (element.compare(QLatin1String(devices::CTessaronMouseDevice::kClassName), Qt::CaseInsensitive) == 0)
     return new devices::CTessaronMouseDevice();
+  if (element.compare(QLatin1String(devices::CTessaronMousePadDevice::kClassName), Qt::CaseInsensitive) == 0)
+    return new devices::CTessaronMousePadDevice();
   return nullptr;
 }
 

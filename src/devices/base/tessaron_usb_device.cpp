@@ -363,6 +363,15 @@ void CTessaronUSBDevice::SelectKey(int index) {
   panel->LoadEntry(entry);
 }
 
+void CTessaronUSBDevice::BindLightButton(int index, controls::CDeviceKeyButtonUI* button) {
+  if (index < 0 || static_cast<size_t>(index) >= lightButtons_.size()) {
+    sys::DebugOutF("%s: light button %d beyond the %d LEDs, ignored", deviceName_.c_str(), index, GetLedCount());
+    return;
+  }
+  lightButtons_[static_cast<size_t>(index)] = button;
+  if (button) button->SetLight(true, 0xFFFFFFFFu, 255);
+}
+
 void CTessaronUSBDevice::SetFunctionTab(int tab) {
   lastFunctionTab_ = tab;
   if (!functionSwitchesLooked_) {

@@ -394,6 +394,12 @@ class CTessaronUSBDevice : public dui::CHorizontalLayoutUI,
   // device whose frames light the device itself may keep running while
   // only the window is hidden.
   virtual bool PreviewInvisible() const { return windowHidden_.load() || suspended_.load(); }
+  // The clock (milliseconds, 32 bits) of the preview pass running now; for
+  // the hooks, under the preview lock.
+  uint32_t PassNowMs() const { return passNowMs_; }
+  // Binds light button `index` (a derived page keeps its LEDs elsewhere than
+  // the selection panel); an index outside the LED count is ignored.
+  void BindLightButton(int index, controls::CDeviceKeyButtonUI* button);
 
  private:
   void LightThreadBody(sys::Event& exitEvent);
@@ -461,6 +467,7 @@ class CTessaronUSBDevice : public dui::CHorizontalLayoutUI,
   effects::PreviewPacer pacer_;  // preview thread (or a test calling PreviewPass)
   bool paceFresh_ = true;        // restart the pacer at the next counted pass
   bool staticDrawn_ = false;     // a static mode's frame is up; guarded by previewLock_
+  uint32_t passNowMs_ = 0;       // guarded by previewLock_
   uint64_t seenFrameVersion_ = 0;                  // UI thread
   std::vector<effects::LedEntry> shownFrame_;      // UI thread
   bool shownWhileVisible_ = false;                 // UI thread: the last refresh reached visible buttons

@@ -120,6 +120,7 @@ PreviewPassResult CTessaronUSBDevice::PreviewPass(uint64_t nowMs) {
   using State = PreviewPassResult::State;
   previewPasses_.fetch_add(1, std::memory_order_relaxed);
   std::lock_guard lock(previewLock_);
+  passNowMs_ = static_cast<uint32_t>(nowMs);
   if (!transport_.IsOpen()) {
     paceFresh_ = true;
     return {State::Closed, kPreviewIdleRecheckMs};
