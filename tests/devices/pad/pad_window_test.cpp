@@ -102,7 +102,8 @@ TEST_F(PadWindowTest, ThePadHasItsOwnPageWithTheLitPicture) {
   EXPECT_GE(pad->ProfileBar()->GetSelectedIndex(), 0);
   for (int i = 0; i < 15; ++i) EXPECT_NE(pad->LightButton(i), nullptr) << "LED " << i;
   // Only the lighting tab of the bar is shown.
-  EXPECT_TRUE(w.Find("deng_Op_tab")->IsVisible());
+  ASSERT_NE(pad->FindSubControl(QStringLiteral("deng_Op_tab")), nullptr);
+  EXPECT_TRUE(pad->FindSubControl(QStringLiteral("deng_Op_tab"))->IsVisible());
   for (const char* tab : {"key_Op_tab", "macro_Op_tab", "system_Op_tab", "cursor_Op_tab"}) {
     dui::CControlUI* c = pad->FindSubControl(QString::fromLatin1(tab));
     ASSERT_NE(c, nullptr) << tab;
