@@ -30,6 +30,8 @@ using namespace dui;
 using talvo::test::SkinDir;
 using talvo::test::TestWindow;
 
+using talvo::test::GalleryDir;
+
 namespace {
 
 Json::Value ReadJson(const fs::path& path) { return config_store::JsonFileUtil().ParseJsonFile(path); }
@@ -54,34 +56,11 @@ const char* kPage = R"(<Window size="780,110"><VerticalLayout inset="10,10,10,10
     <DeviceProfile name="DeviceProfileItem" height="76"><DeviceProfileUI/></DeviceProfile>
     <Control/></VerticalLayout></Window>)";
 
-// Where rendered pictures go for people to look at (TALVO_GALLERY_DIR, else /tmp).
-QString GalleryDir() {
-  const char* dir = std::getenv("TALVO_GALLERY_DIR");
-  return QString::fromLocal8Bit(dir && *dir ? dir : "/tmp");
-}
 
-class Page {
+class Page : public talvo::test::PanelPage<CDeviceProfileUI> {
  public:
-  explicit Page(const char* layout = kPage) : window(QString::fromLatin1(layout)) {
-    window.createControl = [this](const QString& name) -> CControlUI* {
-      if (name == QLatin1String(CDeviceProfileUI::kClassName)) return new CDeviceProfileUI();
-      if (name == QLatin1String(CDeviceProfileUI::kContentClassName)) {
-        CDialogBuilder builder;
-        CControlUI* content = builder.Create(QString::fromLatin1(CDeviceProfileUI::kLayout), nullptr, &window.pm());
-        for (const auto& issue : builder.GetIssues()) issues.push_back(issue.ToString().toStdString());
-        return content;
-      }
-      return nullptr;
-    };
-    window.Open();
-    for (const auto& issue : window.GetBuildIssues()) issues.push_back(issue.ToString().toStdString());
-  }
-  ~Page() { window.DestroyWindow(); }
-
-  CDeviceProfileUI* Bar(const char* name = "DeviceProfileItem") { return window.Find<CDeviceProfileUI>(name); }
-
-  TestWindow window;
-  std::vector<std::string> issues;
+  explicit Page(const char* layout = kPage) : PanelPage(layout) {}
+  CDeviceProfileUI* Bar(const char* name = "DeviceProfileItem") { return Find(name); }
 };
 
 class ProfileBar : public talvo::test::SkinResourcesTest {

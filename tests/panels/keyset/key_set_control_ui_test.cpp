@@ -29,39 +29,19 @@ using panels::CKeySetControlUI;
 using namespace dui;
 using talvo::test::TestWindow;
 
+using talvo::test::GalleryDir;
+
 namespace {
 
 const char* kPage = R"(<Window size="720,330"><VerticalLayout inset="12,12,12,12" bkcolor="#FF1B1E23">
     <KeySetControl name="KeySetControlItem"><KeySetControlUI/></KeySetControl>
     </VerticalLayout></Window>)";
 
-QString GalleryDir() {
-  const char* dir = std::getenv("TALVO_GALLERY_DIR");
-  return QString::fromLocal8Bit(dir && *dir ? dir : "/tmp");
-}
 
-class Page {
+class Page : public talvo::test::PanelPage<CKeySetControlUI> {
  public:
-  Page() : window(QString::fromLatin1(kPage)) {
-    window.createControl = [this](const QString& name) -> CControlUI* {
-      if (name == QLatin1String(CKeySetControlUI::kClassName)) return new CKeySetControlUI();
-      if (name == QLatin1String(CKeySetControlUI::kContentClassName)) {
-        CDialogBuilder builder;
-        CControlUI* content = builder.Create(QString::fromLatin1(CKeySetControlUI::kLayout), nullptr, &window.pm());
-        for (const auto& issue : builder.GetIssues()) issues.push_back(issue.ToString().toStdString());
-        return content;
-      }
-      return nullptr;
-    };
-    window.Open();
-    for (const auto& issue : window.GetBuildIssues()) issues.push_back(issue.ToString().toStdString());
-  }
-  ~Page() { window.DestroyWindow(); }
-
-  CKeySetControlUI* Panel() { return window.Find<CKeySetControlUI>(CKeySetControlUI::kItemName); }
-
-  TestWindow window;
-  std::vector<std::string> issues;
+  Page() : PanelPage(kPage) {}
+  CKeySetControlUI* Panel() { return Find(CKeySetControlUI::kItemName); }
 };
 
 // Key 3 of a device; the reserved byte is carried through.

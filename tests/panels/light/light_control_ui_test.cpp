@@ -35,6 +35,8 @@ using panels::LightGroup;
 using namespace dui;
 using talvo::test::TestWindow;
 
+using talvo::test::GalleryDir;
+
 namespace {
 
 // A device page as the main window builds it: the panel from the page
@@ -43,33 +45,11 @@ const char* kPage = R"(<Window size="760,380"><VerticalLayout inset="12,12,12,12
     <LightControl name="LightControlItem"><LightSetControlUI/></LightControl>
     </VerticalLayout></Window>)";
 
-QString GalleryDir() {
-  const char* dir = std::getenv("TALVO_GALLERY_DIR");
-  return QString::fromLocal8Bit(dir && *dir ? dir : "/tmp");
-}
 
-class Page {
+class Page : public talvo::test::PanelPage<CLightControlUI> {
  public:
-  explicit Page(const char* layout = kPage) : window(QString::fromLatin1(layout)) {
-    window.createControl = [this](const QString& name) -> CControlUI* {
-      if (name == QLatin1String(CLightControlUI::kClassName)) return new CLightControlUI();
-      if (name == QLatin1String(CLightControlUI::kContentClassName)) {
-        CDialogBuilder builder;
-        CControlUI* content = builder.Create(QString::fromLatin1(CLightControlUI::kLayout), nullptr, &window.pm());
-        for (const auto& issue : builder.GetIssues()) issues.push_back(issue.ToString().toStdString());
-        return content;
-      }
-      return nullptr;
-    };
-    window.Open();
-    for (const auto& issue : window.GetBuildIssues()) issues.push_back(issue.ToString().toStdString());
-  }
-  ~Page() { window.DestroyWindow(); }
-
-  CLightControlUI* Panel() { return window.Find<CLightControlUI>(CLightControlUI::kItemName); }
-
-  TestWindow window;
-  std::vector<std::string> issues;
+  explicit Page(const char* layout = kPage) : PanelPage(layout) {}
+  CLightControlUI* Panel() { return Find(CLightControlUI::kItemName); }
 };
 
 // Mode names as a device passes them (31 keyboard modes).

@@ -35,6 +35,8 @@ using panels::RecordVariant;
 using namespace dui;
 using talvo::test::TestWindow;
 
+using talvo::test::GalleryDir;
+
 namespace {
 
 Json::Value ReadJson(const fs::path& path) { return config_store::JsonFileUtil().ParseJsonFile(path); }
@@ -51,38 +53,20 @@ std::string ReadText(const fs::path& path) {
   return ss.str();
 }
 
-QString GalleryDir() {
-  const char* dir = std::getenv("TALVO_GALLERY_DIR");
-  return QString::fromLocal8Bit(dir && *dir ? dir : "/tmp");
-}
 
 // A device page as the main window builds it.
 const char* kPage = R"(<Window size="780,460"><VerticalLayout inset="10,10,10,10" bkcolor="#FF1B1E23">
     <MacroControl name="MacroControlItem"><MacroSetControlUI/></MacroControl>
     </VerticalLayout></Window>)";
 
-class Page {
+class Page : public talvo::test::PanelPage<CMacroControlUI> {
  public:
-  Page() : window(QString::fromLatin1(kPage)) {
-    window.createControl = [this](const QString& name) -> CControlUI* {
-      if (name == QLatin1String(CMacroControlUI::kClassName)) return new CMacroControlUI();
-      if (name == QLatin1String(controls::CRedioMacroButtonUI::kClassName)) return new controls::CRedioMacroButtonUI();
-      if (name == QLatin1String(CMacroControlUI::kContentClassName)) {
-        CDialogBuilder builder;
-        CControlUI* content = builder.Create(QString::fromLatin1(CMacroControlUI::kLayout), nullptr, &window.pm());
-        for (const auto& issue : builder.GetIssues()) issues.push_back(issue.ToString().toStdString());
-        return content;
-      }
-      return nullptr;
-    };
-    window.Open(780, 460);
-    for (const auto& issue : window.GetBuildIssues()) issues.push_back(issue.ToString().toStdString());
-  }
-  ~Page() { window.DestroyWindow(); }
-  CMacroControlUI* Panel() { return window.Find<CMacroControlUI>("MacroControlItem"); }
-
-  TestWindow window;
-  std::vector<std::string> issues;
+  Page()
+      : PanelPage(kPage, 780, 460, [](const QString& name) -> CControlUI* {
+          if (name == QLatin1String(controls::CRedioMacroButtonUI::kClassName)) return new controls::CRedioMacroButtonUI();
+          return nullptr;
+        }) {}
+  CMacroControlUI* Panel() { return Find("MacroControlItem"); }
 };
 
 // Events as text: "type/button/d|u/delay".

@@ -34,6 +34,8 @@ using panels::CShootControlUI;
 using namespace dui;
 using talvo::test::TestWindow;
 
+using talvo::test::GalleryDir;
+
 namespace {
 
 Json::Value ReadJson(const fs::path& path) { return config_store::JsonFileUtil().ParseJsonFile(path); }
@@ -62,33 +64,11 @@ const char* kPage = R"(<Window size="760,420"><VerticalLayout inset="10,10,10,10
     <ShootControl name="ShootControlItem"><ShootKeySetControlUI/></ShootControl>
     </VerticalLayout></Window>)";
 
-QString GalleryDir() {
-  const char* dir = std::getenv("TALVO_GALLERY_DIR");
-  return QString::fromLocal8Bit(dir && *dir ? dir : "/tmp");
-}
 
-class Page {
+class Page : public talvo::test::PanelPage<CShootControlUI> {
  public:
-  explicit Page(const char* layout = kPage) : window(QString::fromLatin1(layout)) {
-    window.createControl = [this](const QString& name) -> CControlUI* {
-      if (name == QLatin1String(CShootControlUI::kClassName)) return new CShootControlUI();
-      if (name == QLatin1String(CShootControlUI::kContentClassName)) {
-        CDialogBuilder builder;
-        CControlUI* content = builder.Create(QString::fromLatin1(CShootControlUI::kLayout), nullptr, &window.pm());
-        for (const auto& issue : builder.GetIssues()) issues.push_back(issue.ToString().toStdString());
-        return content;
-      }
-      return nullptr;
-    };
-    window.Open();
-    for (const auto& issue : window.GetBuildIssues()) issues.push_back(issue.ToString().toStdString());
-  }
-  ~Page() { window.DestroyWindow(); }
-
-  CShootControlUI* Panel() { return window.Find<CShootControlUI>("ShootControlItem"); }
-
-  TestWindow window;
-  std::vector<std::string> issues;
+  explicit Page(const char* layout = kPage) : PanelPage(layout) {}
+  CShootControlUI* Panel() { return Find("ShootControlItem"); }
 };
 
 class ShootPanel : public talvo::test::SkinResourcesTest {

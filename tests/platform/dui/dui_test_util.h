@@ -10,11 +10,14 @@
 #include <QTest>
 #include <QWidget>
 
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <ostream>
 #include <vector>
 
 #include "platform/dui/control.h"
+#include "platform/dui/dialog_builder.h"
 #include "platform/dui/paint_manager.h"
 #include "platform/dui/resource_manager.h"
 #include "platform/dui/window.h"
@@ -111,6 +114,45 @@ class TestWindow : public dui::WindowImplBase {
 
  private:
   QString skin_;
+};
+
+// Where rendered pictures go for people to look at (TALVO_GALLERY_DIR, else /tmp).
+inline QString GalleryDir() {
+  const char* dir = std::getenv("TALVO_GALLERY_DIR");
+  return QString::fromLocal8Bit(dir && *dir ? dir : "/tmp");
+}
+
+// A device page as the main window builds it: the panel from the page layout,
+// its contents expanded from the panel's own layout by the control callback.
+// Build issues of both layouts are collected in `issues`. `more` creates any
+// other class the contents name.
+template <typename Panel>
+class PanelPage {
+ public:
+  explicit PanelPage(const char* layout, int cx = 0, int cy = 0,
+                     std::function<dui::CControlUI*(const QString&)> more = {})
+      : window(QString::fromLatin1(layout)) {
+    window.createControl = [this, more = std::move(more)](const QString& name) -> dui::CControlUI* {
+      if (name == QLatin1String(Panel::kClassName)) return new Panel();
+      if (name == QLatin1String(Panel::kContentClassName)) {
+        dui::CDialogBuilder builder;
+        dui::CControlUI* content = builder.Create(QString::fromLatin1(Panel::kLayout), nullptr, &window.pm());
+        for (const auto& issue : builder.GetIssues()) issues.push_back(issue.ToString().toStdString());
+        return content;
+      }
+      return more ? more(name) : nullptr;
+    };
+    window.Open(cx, cy);
+    for (const auto& issue : window.GetBuildIssues()) issues.push_back(issue.ToString().toStdString());
+  }
+  ~PanelPage() { window.DestroyWindow(); }
+  PanelPage(const PanelPage&) = delete;
+  PanelPage& operator=(const PanelPage&) = delete;
+
+  Panel* Find(const QString& name) { return window.Find<Panel>(name); }
+
+  TestWindow window;
+  std::vector<std::string> issues;
 };
 
 inline QString FixtureDir() {
