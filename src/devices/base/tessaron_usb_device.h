@@ -60,6 +60,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,11 @@ inline constexpr uint32_t kPreviewIdleRecheckMs = 500;
 // Thresholds rows: 15 entries per mode; speeds 0-4 use the first five.
 inline constexpr int kThresholdRowLength = 15;
 
+// The companion's audio data as the main window hands it to the devices.
+inline constexpr size_t kKeyboardAudioBands = 25;
+inline constexpr size_t kMouseAudioBands = 10;
+inline constexpr size_t kAudioByteCount = 6;
+
 // What one preview pass decided.
 struct PreviewPassResult {
   enum class State {
@@ -117,6 +123,7 @@ struct PreviewPassResult {
     Counting,   // counted a pass, the step is not due yet
     Stepped,    // ran the mode's step
     Static,     // ran a static step; nothing changes until a setting does
+    Synced,     // synchronised lighting owns the frame; nothing to step
   };
   State state = State::Closed;
   uint32_t waitMs = 0;  // how long the thread may sleep (sys::kInfinite: until woken)
@@ -219,6 +226,31 @@ class CTessaronUSBDevice : public dui::CHorizontalLayoutUI,
   // The main window hides to the tray: the preview is invisible then.
   void SetWindowHidden(bool hidden);
   bool IsWindowHidden() const { return windowHidden_.load(); }
+
+  // --- synchronised lighting ------------------------------------------------
+  // While the flag is set the main window's synchronisation thread owns the
+  // device's LED frame: the preview pass neither steps the device's own
+  // effect nor runs its per-LED pass, so the page (and a device that streams
+  // its frame) shows the frames the thread pushes. Clearing the flag hands
+  // the frame back to the device's own effect. Any thread.
+  void SetSyncLighting(bool on);
+  bool IsSyncLighting() const { return syncLighting_.load(std::memory_order_acquire); }
+  // The number of light zones the synchronisation thread colours: one per LED.
+  virtual int LightZoneCount() const { return GetLedCount(); }
+  // Zone `zone` gets the packed colour (red | green << 8 | blue << 16 |
+  // brightness << 24): its LED entry is stored and shown. A zone outside
+  // 0 .. LightZoneCount() - 1 is ignored. Any thread.
+  virtual void SetZoneColour(int zone, uint32_t packed);
+  // Every zone gets the packed colour: the same as SetZoneColour for each
+  // zone, in one step (one lock, one published frame), followed by
+  // AfterSyncFrame. A class that overrides SetZoneColour overrides this too.
+  virtual void SetAllZoneColours(uint32_t packed);
+  // Audio data of the companion program, passed on by the main window on
+  // the UI thread: 25 keyboard band means, 10 mouse band means, six bytes.
+  // The base has no use for them.
+  virtual void ReceiveAudioLevels(std::span<const int32_t, kKeyboardAudioBands> bands) { (void)bands; }
+  virtual void ReceiveMouseBands(std::span<const int32_t, kMouseAudioBands> bands) { (void)bands; }
+  virtual void ReceiveAudioBytes(std::span<const uint8_t, kAudioByteCount> bytes) { (void)bytes; }
 
   // --- folders --------------------------------------------------------------
   // The user data folder / device name / (each level created), with a
@@ -378,6 +410,10 @@ class CTessaronUSBDevice : public dui::CHorizontalLayoutUI,
   // animate on their own); then the preview never sleeps longer than a tick
   // while it is shown.
   virtual bool NeedsEveryPass() const { return false; }
+  // After SetAllZoneColours put a synchronised frame into the LED frame, on
+  // the pushing thread, under the preview lock (a device that streams its
+  // frame sends it here).
+  virtual void AfterSyncFrame() {}
   // An event usage read from the event link (event thread).
   virtual void OnEventUsage(uint16_t usage);
 
@@ -447,6 +483,7 @@ class CTessaronUSBDevice : public dui::CHorizontalLayoutUI,
   bool windowActive_ = true;
   std::atomic<bool> windowHidden_{false};
   std::atomic<bool> suspended_{false};
+  std::atomic<bool> syncLighting_{false};
   int lastFunctionTab_ = 1;
   int selectedKey_ = -1;
   bool keySetPanelSetUp_ = false;

@@ -129,6 +129,11 @@ PreviewPassResult CTessaronUSBDevice::PreviewPass(uint64_t nowMs) {
     paceFresh_ = true;
     return {State::Held, kPreviewIdleRecheckMs};
   }
+  if (syncLighting_.load(std::memory_order_acquire)) {
+    // The synchronisation thread draws the frame; clearing the flag wakes us.
+    paceFresh_ = true;
+    return {State::Synced, sys::kInfinite};
+  }
   if (PreviewInvisible()) {
     // Nothing is seen; showing the window wakes the thread.
     paceFresh_ = true;
