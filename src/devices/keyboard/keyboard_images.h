@@ -56,8 +56,8 @@ using SlotMap = std::array<uint8_t, kLayoutSize>;
 // ---- Slot maps ----
 
 struct SlotMaps {
-  SlotMap slots;    // layout index -> key slot (kNoSlot: none)
-  SlotMap colours;  // layout index -> position in the colour tables (kNoSlot: none)
+  SlotMap keySlots;  // layout index -> key slot (kNoSlot: none)
+  SlotMap colourSlots;  // layout index -> position in the colour tables (kNoSlot: none)
 };
 // For every layout index the first slot of `table` (3 bytes per slot, S
 // slots) that holds the index's code in `codes`.
