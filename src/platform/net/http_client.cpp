@@ -494,7 +494,10 @@ DownloadResult DownloadFile(std::string_view url, const std::filesystem::path& f
     return result;
   }
 
-  std::string tempName = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+  // A hidden name beside the file, so the rename stays on one file system.
+  std::string hidden(".");
+  hidden.append(file.filename().string()).append(".XXXXXX");
+  std::string tempName = (file.parent_path() / hidden).string();
   const int fd = ::mkstemp(tempName.data());
   if (fd < 0) {
     result.failure = Failure::LocalFile;
@@ -522,6 +525,8 @@ DownloadResult DownloadFile(std::string_view url, const std::filesystem::path& f
   curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteDownload);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+  // Larger reads: fewer system calls and callbacks for installers of many MiB.
+  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024);
   // Refused before a byte is written when the announced length is too large.
   curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxDownloadBytes));
 
