@@ -301,6 +301,7 @@ namespace {
 bool IsSuccessStatus(long status) { return status >= 200 && status <= 299; }
 
 struct ReplySink {
+  Transfer* transfer;
   std::string* body;
   size_t limit;
   bool tooLarge = false;
@@ -309,6 +310,8 @@ struct ReplySink {
 size_t WriteReply(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<ReplySink*>(user);
   const size_t n = size * count;
+  // The body of an error status is never used: read past it, whatever its size.
+  if (!IsSuccessStatus(sink->transfer->Status())) return n;
   if (sink->body->size() + n > sink->limit) {
     sink->tooLarge = true;
     return CURL_WRITEFUNC_ERROR;
@@ -354,7 +357,7 @@ HttpResult HttpRequest(std::string_view method, std::string_view url, std::strin
   transfer.Configure(target);
   CURL* easy = transfer.Easy();
   std::string reply;
-  ReplySink sink{&reply, options.maxReplyBytes};
+  ReplySink sink{&transfer, &reply, options.maxReplyBytes};
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteReply);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
   if (post) {

@@ -78,6 +78,10 @@ class HttpRequestTest : public ::testing::Test {
       res.status = 500;
       res.set_content("oops", "text/plain");
     });
+    server_.Routes().Post("/big-error", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 503;
+      res.set_content(std::string(200 * 1024, 'e'), "text/html");
+    });
     server_.Routes().Post("/sized", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(std::string(std::stoul(req.get_param_value("n")), 'x'), "application/json");
     });
@@ -132,7 +136,7 @@ TEST_F(HttpRequestTest, GetSendsNoBody) {
 }
 
 TEST_F(HttpRequestTest, NonSuccessStatusIsAFailureAndTheReplyIsNotUsed) {
-  for (const char* path : {"/missing", "/server-error"}) {
+  for (const char* path : {"/missing", "/server-error", "/big-error"}) {
     SCOPED_TRACE(path);
     const net::HttpResult r = net::HttpRequest("POST", server_.Url(path), "a=1", server_.ClientOptions());
     EXPECT_EQ(r.bytes, -1);
