@@ -75,6 +75,25 @@ void BM_Download64MiB(benchmark::State& state) {
 }
 BENCHMARK(BM_Download64MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
+// One update-service request over https: connection, TLS with the system
+// store loaded, the form POST and a small JSON reply.
+void BM_ServiceRequest(benchmark::State& state) {
+  talvo::test::LocalHttpServer server;
+  server.Routes().Post("/api/updates", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(R"({"name":"MS","version":"0106","path":"https://h/MS.exe"})", "application/json");
+  });
+  server.Start();
+  const std::string body("app_key=VORNE_1_RT40P31C_MS_1&version=105\0", 42);
+  for (auto _ : state) {
+    const net::HttpResult r = net::HttpRequest("POST", server.Url("/api/updates"), body, server.ClientOptions());
+    if (r.bytes <= 0) {
+      state.SkipWithError(("request failed: " + r.message).c_str());
+      break;
+    }
+  }
+}
+BENCHMARK(BM_ServiceRequest)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
 }  // namespace
 
 int main(int argc, char** argv) {
