@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "platform/net/sha256.h"
+#include "platform/net/trust_store.h"
 
 namespace net {
 
@@ -76,20 +77,15 @@ std::string NormaliseUrl(std::string_view url, std::string* why) {
   return result;
 }
 
-// Adds the test's extra trusted certificate to the connection's store,
-// beside the system's certificates.
-CURLcode AddExtraCa(CURL*, void* sslCtx, void* userData) {
-  const auto* file = static_cast<const std::filesystem::path*>(userData);
-  FILE* f = std::fopen(file->c_str(), "r");
-  if (f == nullptr) return CURLE_SSL_CACERT_BADFILE;
-  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslCtx));
-  int added = 0;
-  while (X509* cert = PEM_read_X509(f, nullptr, nullptr, nullptr)) {
-    if (X509_STORE_add_cert(store, cert) == 1) ++added;
-    X509_free(cert);
-  }
-  std::fclose(f);
-  return added > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+// Gives the connection the shared trust store (the system's certificates,
+// and for tests the extra one). Without a store the connection fails.
+CURLcode UseTrustStore(CURL*, void* sslCtx, void* userData) {
+  const auto* extra = static_cast<const std::filesystem::path*>(userData);
+  X509_STORE* store = SharedTrustStore(*extra);
+  if (store == nullptr) return CURLE_SSL_CACERT_BADFILE;
+  SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(sslCtx), store);
+  X509_STORE_free(store);  // the context holds its own reference
+  return CURLE_OK;
 }
 
 Failure FailureOf(CURLcode code) {
@@ -192,10 +188,12 @@ class Transfer {
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs);
-    if (!options_.extraCaFileForTesting.empty()) {
-      curl_easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION, &AddExtraCa);
-      curl_easy_setopt(easy_, CURLOPT_SSL_CTX_DATA, &options_.extraCaFileForTesting);
-    }
+    // libcurl would parse the whole system bundle for every connection; the
+    // same certificates come from one store loaded once instead.
+    curl_easy_setopt(easy_, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(easy_, CURLOPT_CAPATH, nullptr);
+    curl_easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION, &UseTrustStore);
+    curl_easy_setopt(easy_, CURLOPT_SSL_CTX_DATA, &options_.extraCaFileForTesting);
     curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
     curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);

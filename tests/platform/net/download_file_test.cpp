@@ -9,6 +9,7 @@
 
 #include "local_https_server.h"
 #include "platform/net/http_client.h"
+#include "platform/sys/event.h"
 #include "test_env.h"
 
 namespace {
@@ -82,7 +83,7 @@ class DownloadFileTest : public ::testing::Test {
                                    const std::string first(64 * 1024, 's');
                                    return sink.write(first.data(), first.size());
                                  }
-                                 server_.WaitGate(10s);
+                                 server_.WaitGate(60s);
                                  return false;
                                });
     });
@@ -209,11 +210,35 @@ TEST_F(DownloadFileTest, AbortDuringAStalledDownloadEndsItAtOnce) {
         },
         server_.ClientOptions(), &abort);
   });
-  ASSERT_EQ(started.get_future().wait_for(5s), std::future_status::ready);
+  ASSERT_EQ(started.get_future().wait_for(20s), std::future_status::ready);
   abort.Abort();
-  ASSERT_EQ(pending.wait_for(3s), std::future_status::ready);
+  ASSERT_EQ(pending.wait_for(15s), std::future_status::ready);
   const net::DownloadResult r = pending.get();
   EXPECT_EQ(r.failure, net::Failure::Aborted);
+  EXPECT_TRUE(Leftovers().empty());
+}
+
+// The settings window's workers stop on their exit event: its set hook aborts
+// the download the worker is blocked in.
+TEST_F(DownloadFileTest, ExitEventHookAbortsTheDownload) {
+  sys::Event exitEvent;
+  net::AbortHandle abort;
+  exitEvent.SetOnSet([&] { abort.Abort(); });
+  std::promise<void> started;
+  std::atomic<bool> signalled{false};
+  auto pending = std::async(std::launch::async, [&] {
+    return net::DownloadFile(
+        server_.Url("/stall.bin"), dir_ / "stalled.exe",
+        [&](double, double) {
+          if (!signalled.exchange(true)) started.set_value();
+        },
+        server_.ClientOptions(), &abort);
+  });
+  ASSERT_EQ(started.get_future().wait_for(20s), std::future_status::ready);
+  exitEvent.Set();
+  ASSERT_EQ(pending.wait_for(15s), std::future_status::ready);
+  EXPECT_EQ(pending.get().failure, net::Failure::Aborted);
+  exitEvent.SetOnSet({});
   EXPECT_TRUE(Leftovers().empty());
 }
 

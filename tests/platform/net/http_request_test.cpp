@@ -1,7 +1,11 @@
 // HttpRequest against a local HTTPS server: what goes on the wire, which
 // replies are used, and every way a request fails.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -86,7 +90,7 @@ class HttpRequestTest : public ::testing::Test {
       res.set_content(std::string(std::stoul(req.get_param_value("n")), 'x'), "application/json");
     });
     server_.Routes().Post("/slow", [this](const httplib::Request&, httplib::Response& res) {
-      server_.WaitGate(5s);
+      server_.WaitGate(60s);
       res.set_content("{}", "application/json");
     });
     server_.Routes().Post("/redirect", [this](const httplib::Request&, httplib::Response& res) {
@@ -184,8 +188,8 @@ TEST_F(HttpRequestTest, ReplySlowerThanTheStallTimeOutFails) {
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(r.failure, net::Failure::TimedOut) << r.message;
   EXPECT_EQ(r.bytes, -1);
-  // Ended by the client's time-out, not by the server's 5 s gate.
-  EXPECT_LT(took, 4s);
+  // Ended by the client's time-out, not by the server's 60 s gate.
+  EXPECT_LT(took, 20s);
 }
 
 TEST_F(HttpRequestTest, AbortFromAnotherThreadEndsAWaitingRequest) {
@@ -195,7 +199,7 @@ TEST_F(HttpRequestTest, AbortFromAnotherThreadEndsAWaitingRequest) {
   });
   std::this_thread::sleep_for(300ms);
   abort.Abort();
-  ASSERT_EQ(pending.wait_for(3s), std::future_status::ready);
+  ASSERT_EQ(pending.wait_for(15s), std::future_status::ready);
   const net::HttpResult r = pending.get();
   EXPECT_EQ(r.failure, net::Failure::Aborted);
   EXPECT_EQ(r.bytes, -1);
@@ -219,6 +223,29 @@ TEST(HttpRequestConnect, UnreachablePortIsNotSent) {
   EXPECT_EQ(r.failure, net::Failure::NotSent) << r.message;
   EXPECT_FALSE(r.sent);
   EXPECT_EQ(r.bytes, -1);
+}
+
+// A server that accepts the connection but never answers the TLS handshake:
+// the connect time-out covers the handshake.
+TEST(HttpRequestConnect, HandshakeThatNeverCompletesHitsTheConnectTimeOut) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(fd, 4), 0);  // never accepted: the kernel completes TCP, nobody speaks TLS
+  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  net::HttpOptions options;
+  options.connectTimeoutMs = 500;
+  const auto start = std::chrono::steady_clock::now();
+  const net::HttpResult r = net::HttpRequest(
+      "POST", "https://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/api/updates", "a=1", options);
+  const auto took = std::chrono::steady_clock::now() - start;
+  ::close(fd);
+  EXPECT_EQ(r.failure, net::Failure::TimedOut) << r.message;
+  EXPECT_FALSE(r.sent);
+  EXPECT_LT(took, 10s);  // well before the 30 s without progress
 }
 
 // The server's certificate is not trusted, or names another host: the

@@ -88,6 +88,9 @@ LocalHttpServer::LocalHttpServer(Scheme scheme, TestCertificateNames names) : sc
 LocalHttpServer::~LocalHttpServer() { Stop(); }
 
 void LocalHttpServer::Start() {
+  // Sanitizer builds on a busy machine can take seconds for one handshake.
+  server_->set_read_timeout(30, 0);
+  server_->set_write_timeout(30, 0);
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("test server: cannot bind to 127.0.0.1");
   thread_ = std::thread([this] { server_->listen_after_bind(); });

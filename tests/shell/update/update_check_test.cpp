@@ -212,4 +212,21 @@ TEST_F(UpdateCheckTest, CheckTargetNamesTheItemAndFallsBackOnNoReply) {
   EXPECT_EQ(c.record.currentText, "V0105");
 }
 
+// A download folder that is not the user's own gives no local file: the item
+// can still be offered, but nothing will be written through the link.
+TEST_F(UpdateCheckTest, RefusedDownloadFolderGivesNoLocalFile) {
+  const std::filesystem::path dir = sys::TempDir() / "UpdateData";
+  const std::filesystem::path elsewhere = sys::TempDir() / "someone-elses";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(elsewhere);
+  std::filesystem::create_directory_symlink(elsewhere, dir);
+  update::UpdateTarget mouse = update::kUpdateTargetTable[0];
+  mouse.version = 0x105;
+  Reply(R"({"name":"MS","version":"0106","path":"https://h/MS.exe"})");
+  const update::TargetCheck c = update::CheckTarget(mouse, config_);
+  std::filesystem::remove(dir);
+  EXPECT_EQ(c.record.state, 1);
+  EXPECT_TRUE(c.record.localFile.empty());
+}
+
 }  // namespace
