@@ -9,7 +9,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
   # libraries
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins
-  libjsoncpp-dev libcurl4-openssl-dev libasound2-dev libudev-dev
+  libjsoncpp-dev libcurl4-openssl-dev libssl-dev libasound2-dev libudev-dev
   libx11-dev libxi-dev libxtst-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
