@@ -60,8 +60,10 @@ const std::vector<CommandHelp>& Commands() {
        {}},
       {"light", "light DEVICE MODE [--color RRGGBB] [--brightness 0-4] [--speed 0-4] [--direction 0-1]",
        "Set the lighting of a device.",
-       "MODE is the number of a light mode as the lighting panel lists them (0 is the first). Options not given "
-       "keep what the device has. The change goes into the device and into the selected profile.",
+       "MODE is the number of a light mode as the lighting panel lists them (0 is the first): the mouse takes "
+       "0-11, the keyboard 0-30 (29 and 30 are drawn by the program and need it running), the pad and the "
+       "headset 0-8. Options not given keep what the device has; the pad keeps its own direction. The change "
+       "goes into the device and into the selected profile.",
        {{"--color", "RRGGBB", "one colour, six hexadecimal digits (switches the colourful mode off)"},
         {"--brightness", "0-4", "brightness level"},
         {"--speed", "0-4", "speed level"},
@@ -80,8 +82,9 @@ const std::vector<CommandHelp>& Commands() {
        {}},
       {"profile apply", "profile apply DEVICE [NAME|FILE]", "Write a profile into the device.",
        "Writes the selected profile, the profile NAME, or the profile document FILE (an argument with a '/' or "
-       "ending in .json) into the device: the same settings block, key table and macro images the program "
-       "writes. A file that is not a profile document changes nothing; when the device stops answering, the "
+       "ending in .json) into the device: the same images the program writes on a profile switch (the mouse: macros, key table, "
+       "settings block, shooting patterns; the keyboard: macros, key table, settings block; the pad and the "
+       "headset: their lighting block). A file that is not a profile document changes nothing; when the device stops answering, the "
        "step that failed is named.",
        {}},
   };

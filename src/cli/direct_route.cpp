@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "cli/device_decode.h"
+#include "cli/direct_opened.h"
 #include "cli/profile_files.h"
 #include "config_store/device_folders.h"
 #include "config_store/json_file_util.h"
@@ -18,6 +19,7 @@
 #include "devices/keyboard/keyboard_memory.h"
 #include "devices/mouse/mouse_images.h"
 #include "devices/mouse/mouse_memory.h"
+#include "devices/mouse/mouse_profile_write.h"
 #include "platform/hid/hid_enumeration.h"
 #include "platform/sys/paths.h"
 
@@ -36,15 +38,12 @@ constexpr size_t kLightBlockLast = 8;
 
 std::string Name(Kind kind) { return std::string(KindName(kind)); }
 
-std::vector<int> MouseModeCodes() {
-  const Json::Value defaults = config_store::JsonFileUtil().ParseJsonFile(config_store::DefaultLightNamesPath());
-  return config_store::ReadDefaultLightModes(defaults, config_store::kMouseLightRow).codes;
-}
+std::vector<int> MouseModeCodes() { return LightModeCodes(Kind::kMouse); }
 
-// The selected profile document of a kind, ready to change and save; false
-// when the kind has no profile list yet.
+// The selected profile document of the mouse, ready to change and save (on
+// the very first use the profile list is made, as the program's first start
+// would); false when the list cannot be read or made.
 bool LoadSelectedMouseProfile(config_store::CMouseProfiledata& profile) {
-  if (!HasProfileList(Kind::kMouse)) return false;
   config_store::ProfileList list;
   if (!LoadProfileList(Kind::kMouse, list)) return false;
   const int selected = list.Load();
@@ -68,19 +67,6 @@ bool AttachMouse(const DirectRoute::Present& p, mouse::MouseMemory& m) {
 }
 
 }  // namespace
-
-// ---- one opened device ---------------------------------------------------------
-
-class DirectRoute::Opened {
- public:
-  explicit Opened(const devlink::LinkTimeouts& timeouts) : transport(timeouts) {}
-  ~Opened() { transport.Shutdown(); }
-  Present present;
-  devlink::CCommandTransport transport;
-  std::string LinkName() const { return present.receiver ? "receiver" : "cable"; }
-  // The device answers: always by cable; through the receiver only while awake.
-  bool Answering() { return !present.receiver || devlink::LinkStatus(transport); }
-};
 
 DirectRoute::DirectRoute(const devlink::LinkTimeouts& timeouts) : timeouts_(timeouts) {}
 
@@ -284,7 +270,9 @@ Status DirectRoute::SetDpi(Kind kind, int stage, int value, DpiRecord* after) {
   // The selected profile keeps the new value, so that the program does not
   // write the old one back when it next starts.
   config_store::CMouseProfiledata doc;
-  if (LoadSelectedMouseProfile(doc)) {
+  if (!LoadSelectedMouseProfile(doc))
+    return Status::Fail(kExitDeviceError, "the mouse has the new DPI, but its profile could not be read");
+  {
     std::vector<config_store::DpiStage> stages = doc.GetDpiStages();
     while (static_cast<int>(stages.size()) < stage) stages.push_back(source.stages[stages.size()]);
     stages[static_cast<size_t>(stage - 1)].dpiX = static_cast<uint16_t>(index);
@@ -300,14 +288,9 @@ Status DirectRoute::SetDpi(Kind kind, int stage, int value, DpiRecord* after) {
 // ---- lighting --------------------------------------------------------------------
 
 Status DirectRoute::Light(Kind kind, const LightRequest& request) {
-  if (kind != Kind::kMouse)
-    return Status::Fail(kExitDeviceError, "lighting from the command line is offered for the mouse only so far");
+  if (kind != Kind::kMouse) return LightOther(kind, request);
   const std::vector<int> codes = MouseModeCodes();
-  const int modes = std::min<int>(static_cast<int>(codes.size()), mouse::kLightModesWritten);
-  if (modes == 0) return Status::Fail(kExitDeviceError, "the mouse's light modes could not be read from the data folder");
-  if (request.mode < 0 || request.mode >= modes)
-    return Status::Fail(kExitUsage, "light mode " + std::to_string(request.mode) + " is outside 0-" +
-                                        std::to_string(modes - 1));
+  if (Status s = CheckLight(kind, request, codes); !s.ok()) return s;
   std::unique_ptr<Opened> d;
   if (Status s = Open(kind, &d); !s.ok()) return s;
   if (!d->Answering())
@@ -340,7 +323,9 @@ Status DirectRoute::Light(Kind kind, const LightRequest& request) {
     return Status::Fail(kExitDeviceError, "writing the mouse's settings block failed");
 
   config_store::CMouseProfiledata doc;
-  if (LoadSelectedMouseProfile(doc)) {
+  if (!LoadSelectedMouseProfile(doc))
+    return Status::Fail(kExitDeviceError, "the mouse has the new lighting, but its profile could not be read");
+  {
     config_store::LightSetting light = doc.GetLightSection();
     light.selectItem = source.light.selectItem;
     light.light = source.light.light;
@@ -409,9 +394,6 @@ Status DirectRoute::ProfileImport(Kind kind, const std::filesystem::path& file, 
 }
 
 Status DirectRoute::ProfileApply(Kind kind, const std::string& nameOrFile) {
-  if (kind != Kind::kMouse)
-    return Status::Fail(kExitDeviceError,
-                        "writing profiles from the command line is offered for the mouse only so far");
   std::filesystem::path document;
   if (LooksLikeFile(nameOrFile)) {
     if (const std::string why = CheckProfileDocument(nameOrFile); !why.empty())
@@ -430,7 +412,13 @@ Status DirectRoute::ProfileApply(Kind kind, const std::string& nameOrFile) {
   }
   std::unique_ptr<Opened> d;
   if (Status s = Open(kind, &d); !s.ok()) return s;
-  return ApplyMouse(*d, document);
+  switch (kind) {
+    case Kind::kMouse: return ApplyMouse(*d, document);
+    case Kind::kKeyboard: return ApplyKeyboard(*d, document);
+    case Kind::kPad: return ApplyPad(*d, document);
+    case Kind::kHeadset: return ApplyHeadset(*d, document);
+  }
+  return Status::Fail(kExitUsage, "unknown device");
 }
 
 Status DirectRoute::ApplyMouse(Opened& d, const std::filesystem::path& document) {
@@ -438,16 +426,7 @@ Status DirectRoute::ApplyMouse(Opened& d, const std::filesystem::path& document)
   profile.SetDefaultProfilePath(config_store::DefaultProfilePath(config_store::kMouseFolder));
   profile.SetProfilePath(document);
   profile.LoadProfile(document);
-  const std::filesystem::path folder = sys::DeviceDataDir(config_store::kMouseFolder);
-  config_store::MacroLibrary library;
-  library.SetFolder(folder);
-  library.Load();
-  const int macroCount = library.Count();
-  const std::vector<config_store::KeyAssignmentEntry> keys = profile.GetKeyList();
 
-  auto failed = [](const std::string& step) {
-    return Status::Fail(kExitDeviceError, "profile apply: " + step + " failed; the mouse may hold part of the profile");
-  };
   if (!d.Answering())
     return Status::Fail(kExitDeviceError, "the mouse does not answer through its receiver (asleep or out of range)");
   mouse::MouseMemory m(d.transport);
@@ -457,24 +436,27 @@ Status DirectRoute::ApplyMouse(Opened& d, const std::filesystem::path& document)
   if (!m.ReadSettings())
     return Status::Fail(kExitDeviceError, "profile apply: reading the mouse's settings failed; nothing was written");
 
-  // Every image is built before the first write, so that a profile the mouse
-  // cannot hold changes nothing.
-  const mouse::SettingsBlock block = mouse::BuildSettingsBlock(
-      m.SettingsCopy(), mouse::SettingsSourceFromProfile(profile, MouseModeCodes()), m.LinkInUse());
-  const std::vector<uint8_t> table =
-      mouse::BuildKeyTable(m.KeyTableCopy(), m.Info().KeySlots(), keys, m.Slots(), macroCount);
-  const std::vector<int> ids = mouse::GetUsedMacroIds(keys, m.Slots(), macroCount);
-  const mouse::MacroImage macros =
-      mouse::BuildMacroImage(mouse::ReadMacroLists(library, ids), m.Info().MacroCapacity());
-  if (macros.status == mouse::MacroImage::kTooLong)
-    return Status::Fail(kExitDeviceError, "profile apply: the macros do not fit the mouse's memory (" +
-                                              std::to_string(macros.overflowEvents) +
-                                              " events too many); nothing was written");
-
-  if (m.WriteSettings(block, 0) != 1) return failed("writing the settings block");
-  if (m.WriteKeyTable(table) != 1) return failed("writing the key table");
-  if (macros.status == mouse::MacroImage::kReady && m.WriteMacroImage(macros.image) != 0)
-    return failed("writing the macros");
+  const mouse::ProfileBuild build = mouse::BuildProfileImages(
+      m, mouse::ProfileSourceFromDocument(profile, MouseModeCodes(), sys::DeviceDataDir(config_store::kMouseFolder),
+                                          config_store::DefaultDataFolder()));
+  switch (build.status) {
+    case mouse::ProfileBuild::kReady: break;
+    case mouse::ProfileBuild::kMacrosTooLong:
+      return Status::Fail(kExitDeviceError, "profile apply: the macros do not fit the mouse's memory (" +
+                                                std::to_string(build.overflowEvents) +
+                                                " events too many); nothing was written");
+    case mouse::ProfileBuild::kShootTooLong:
+      return Status::Fail(kExitDeviceError, "profile apply: the shooting patterns do not fit the mouse's memory (" +
+                                                std::to_string(build.overflowEvents) +
+                                                " events too many); nothing was written");
+    case mouse::ProfileBuild::kShootUnreadable:
+    case mouse::ProfileBuild::kNotAttached:
+      return Status::Fail(kExitDeviceError, "profile apply: the shooting patterns cannot be read; nothing was written");
+  }
+  const mouse::ProfileStep failed = mouse::WriteProfileImages(m, build.images);
+  if (failed != mouse::ProfileStep::kNone)
+    return Status::Fail(kExitDeviceError, "profile apply: " + std::string(mouse::ProfileStepText(failed)) +
+                                              " failed; the mouse may hold part of the profile");
   return Status::Ok();
 }
 

@@ -58,6 +58,11 @@ class DirectRoute : public CtlRoute {
   // not attached, kExitDeviceError when it cannot be opened (in use).
   Status Open(Kind kind, std::unique_ptr<Opened>* opened);
   Status ApplyMouse(Opened& device, const std::filesystem::path& document);
+  // direct_devices.cpp: the keyboard, the pad and the headset.
+  Status LightOther(Kind kind, const LightRequest& request);
+  Status ApplyKeyboard(Opened& device, const std::filesystem::path& document);
+  Status ApplyPad(Opened& device, const std::filesystem::path& document);
+  Status ApplyHeadset(Opened& device, const std::filesystem::path& document);
   void FillRow(Opened& device, DeviceRow* row);
 
   devlink::LinkTimeouts timeouts_;

@@ -104,29 +104,39 @@ std::string NameAt(const controls::CDeviceProfileUI& bar, int index) {
   return config_store::WideToUtf8(names[static_cast<size_t>(index)]);
 }
 
-// The current profile into the device, as the page writes it: the key table,
-// the macros, then the settings block (which also refreshes the page).
+// The current profile into the device, as a profile switch in the window
+// writes it (the mouse: every image through its whole-profile write).
 RequestResult WriteCurrentProfile(devices::CTessaronUSBDevice& d, const std::string& kind) {
   if (!d.IsOpen()) return RequestResult::Done();  // it gets the profile when it attaches
   if (!Answering(d)) return NotAnswering(kind);
-  d.ReloadFromProfile();
   auto* mouse = dynamic_cast<devices::CTessaronMouseDevice*>(&d);
   if (!mouse) {
     d.Commit();
     return RequestResult::Done();
   }
-  if (mouse->WriteKeysFromProfile(0) != 1)
-    return RequestResult::Fail(RequestResult::kFailed, "profile apply: writing the key table failed");
-  const std::vector<int> ids = mouse->GetUsedMacroIds();
-  const int macros = mouse->WriteMacroImage(std::vector<uint8_t>(ids.begin(), ids.end()));
-  if (macros < 0) return RequestResult::Fail(RequestResult::kFailed, "profile apply: writing the macros failed");
-  if (macros > 0)
-    return RequestResult::Fail(RequestResult::kFailed, "profile apply: the macros do not fit the mouse's memory (" +
-                                                           std::to_string(macros) + " events too many)");
-  const uint64_t before = mouse->SettingsWrites();
+  mouse->ReloadFromProfile();
+  const devices::CTessaronMouseDevice::WholeWrite w = mouse->WriteWholeProfile();
   mouse->RefreshUi();
-  if (mouse->SettingsWrites() == before)
-    return RequestResult::Fail(RequestResult::kFailed, "profile apply: writing the settings block failed");
+  const std::string over = std::to_string(w.overflowEvents);
+  switch (w.build) {
+    case mouse::ProfileBuild::kReady: break;
+    case mouse::ProfileBuild::kMacrosTooLong:
+      return RequestResult::Fail(RequestResult::kFailed, "profile apply: the macros do not fit the mouse's memory (" +
+                                                             over + " events too many); nothing was written");
+    case mouse::ProfileBuild::kShootTooLong:
+      return RequestResult::Fail(RequestResult::kFailed,
+                                 "profile apply: the shooting patterns do not fit the mouse's memory (" + over +
+                                     " events too many); nothing was written");
+    case mouse::ProfileBuild::kShootUnreadable:
+      return RequestResult::Fail(RequestResult::kFailed,
+                                 "profile apply: the shooting patterns cannot be read; nothing was written");
+    case mouse::ProfileBuild::kNotAttached:
+      return RequestResult::Fail(RequestResult::kFailed,
+                                 "profile apply: reading the mouse's information and key table failed; nothing was written");
+  }
+  if (w.failed != mouse::ProfileStep::kNone)
+    return RequestResult::Fail(RequestResult::kFailed, "profile apply: " + std::string(mouse::ProfileStepText(w.failed)) +
+                                                           " failed; the mouse may hold part of the profile");
   return RequestResult::Done();
 }
 
@@ -236,41 +246,44 @@ RequestResult CMainWnd::Dpi(const std::string& kind, int stage, int dpi, std::ve
 
 RequestResult CMainWnd::Light(const std::string& kind, int mode, int colour, int brightness, int speed,
                               int direction) {
-  if (kind != "mouse")
-    return RequestResult::Fail(RequestResult::kFailed,
-                               "lighting from the command line is offered for the mouse only so far");
-  auto* mouse = dynamic_cast<devices::CTessaronMouseDevice*>(DeviceOf(registry_, kind, true));
-  if (!mouse) return NoDevice(kind);
-  const Json::Value defaults = config_store::JsonFileUtil().ParseJsonFile(config_store::DefaultLightNamesPath());
-  const int modes = std::min<int>(
-      static_cast<int>(config_store::ReadDefaultLightModes(defaults, config_store::kMouseLightRow).codes.size()),
-      mouse::kLightModesWritten);
-  if (mode < 0 || mode >= modes)
-    return RequestResult::Fail(RequestResult::kOutOfRange,
-                               "light mode " + std::to_string(mode) + " is outside 0-" + std::to_string(modes - 1));
-  auto level = [](int v, int max) { return v >= -1 && v <= max; };
-  if (!level(brightness, 4) || !level(speed, 4) || !level(direction, 1) || colour < -1 || colour > 0xFFFFFF)
-    return RequestResult::Fail(RequestResult::kOutOfRange, "brightness and speed are 0-4, direction 0-1");
-  if (!Answering(*mouse)) return NotAnswering(kind);
-  config_store::LightSetting light = config_store::LightSettingFromWords(mouse->GetLightInfoWords());
-  light.selectItem = static_cast<uint8_t>(mode);
-  if (brightness >= 0) light.light = static_cast<uint8_t>(brightness);
-  if (speed >= 0) light.speed = static_cast<uint8_t>(speed);
-  if (direction >= 0) light.fx = static_cast<uint8_t>(direction);
-  if (colour >= 0) {
-    light.multiColor = 0;
-    light.red = static_cast<uint8_t>(colour >> 16);
-    light.green = static_cast<uint8_t>(colour >> 8);
-    light.blue = static_cast<uint8_t>(colour);
-  }
+  const std::optional<cli::Kind> k = cli::KindFromName(kind);
+  if (!k) return NoDevice(kind);
+  cli::LightRequest request;
+  request.mode = mode;
+  if (colour >= 0) request.colour = static_cast<uint32_t>(colour);
+  if (brightness >= 0) request.brightness = brightness;
+  if (speed >= 0) request.speed = speed;
+  if (direction >= 0) request.direction = direction;
+  if (colour < -1) request.colour = 0x1000000u;  // refused below as not RRGGBB
+  if (const cli::Status s = cli::CheckLight(*k, request, cli::LightModeCodes(*k), /*byProgram=*/true); !s.ok())
+    return RequestResult::Fail(s.code == cli::kExitUsage ? RequestResult::kOutOfRange : RequestResult::kFailed,
+                               s.message);
+  devices::CTessaronUSBDevice* d = DeviceOf(registry_, kind, true);
+  if (!d) return NoDevice(kind);
+  if (!Answering(*d)) return NotAnswering(kind);
+  config_store::LightSetting light = config_store::LightSettingFromWords(d->GetLightInfoWords());
+  cli::ApplyRequest(request, &light);
   const std::array<uint32_t, 4> w = config_store::LightSettingToWords(light);
-  const uint64_t before = mouse->SettingsWrites();
-  mouse->SetLightInfo(w[0], w[1], w[2], w[3]);
-  mouse->SaveProfile();
-  mouse->SyncLightState();
-  mouse->RefreshUi();
-  if (mouse->SettingsWrites() == before)
-    return RequestResult::Fail(RequestResult::kFailed, "writing the mouse's settings block failed");
+  if (auto* mouse = dynamic_cast<devices::CTessaronMouseDevice*>(d)) {
+    const uint64_t before = mouse->SettingsWrites();
+    mouse->SetLightInfo(w[0], w[1], w[2], w[3]);
+    mouse->SaveProfile();
+    mouse->SyncLightState();
+    mouse->RefreshUi();
+    if (mouse->SettingsWrites() == before)
+      return RequestResult::Fail(RequestResult::kFailed, "writing the mouse's settings block failed");
+    return RequestResult::Done();
+  }
+  // What the lighting panel does with a change: stored, saved, applied and
+  // written; the page then shows it.
+  d->SetLightInfo(w[0], w[1], w[2], w[3]);
+  d->SaveProfile();
+  d->ReloadFromProfile();
+  const QSize screen = ScreenSize();
+  const int written = d->WriteSettingsBlock(0, 0, 1, screen.width(), screen.height());
+  d->RefreshUi();
+  if (written != devlink::RESULT_OK)
+    return RequestResult::Fail(RequestResult::kFailed, "writing the " + kind + "'s lighting failed");
   return RequestResult::Done();
 }
 

@@ -11,7 +11,13 @@
 #include <filesystem>
 #include <memory>
 
+#include "config_store/device_folders.h"
+#include "config_store/mouse_profile_data.h"
+#include "config_store/shoot_patterns.h"
+#include "devices/mouse/mouse_images.h"
 #include "devices/mouse/tessaron_mouse_device.h"
+#include "devices/pad/tessaron_mouse_pad_device.h"
+#include "panels/light/light_control_ui.h"
 #include "devsim/simulator.h"
 #include "ipc_test_support.h"
 #include "platform/dui/edit.h"
@@ -47,7 +53,7 @@ class CtlBusTest : public SkinTest {
     fs::remove_all(sys::DeviceDataDir("mouse"), ec);
     dir_ = MakeTempDir("ctl_bus");
     std::string error;
-    sim_ = devsim::Simulator::Start(dir_, {devsim::DeviceKind::Mouse, devsim::DeviceKind::Keyboard}, &error);
+    sim_ = devsim::Simulator::Start(dir_, {devsim::DeviceKind::Mouse, devsim::DeviceKind::Keyboard, devsim::DeviceKind::Pad}, &error);
     ASSERT_TRUE(sim_) << error;
     hid::SetVirtualHidDirOverride(dir_);
 
@@ -85,6 +91,12 @@ class CtlBusTest : public SkinTest {
   CTessaronMouseDevice* Mouse() {
     for (const shell::DeviceRecord& r : w_->Registry().Records()) {
       if (r.familyType == sys::kFamilyMouse) return dynamic_cast<CTessaronMouseDevice*>(r.device.data());
+    }
+    return nullptr;
+  }
+  devices::CTessaronMousePadDevice* Pad() {
+    for (const shell::DeviceRecord& r : w_->Registry().Records()) {
+      if (r.familyType == sys::kFamilyMousePad) return dynamic_cast<devices::CTessaronMousePadDevice*>(r.device.data());
     }
     return nullptr;
   }
@@ -146,7 +158,7 @@ TEST_F(CtlBusTest, DpiGoesThroughTheProgramAndItsPageShowsIt) {
 }
 
 TEST_F(CtlBusTest, ListBatteryLightAndProfilesThroughTheProgram) {
-  ASSERT_TRUE(WaitFor([&] { return w_->CountConnectedDevices() == 2; }, kAttachMs));
+  ASSERT_TRUE(WaitFor([&] { return w_->CountConnectedDevices() == 3; }, kAttachMs));
   CtlRun r = Ctl({"list", "--json"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("\"kind\" : \"mouse\""), std::string::npos) << r.out;
@@ -180,6 +192,72 @@ TEST_F(CtlBusTest, ListBatteryLightAndProfilesThroughTheProgram) {
 
   EXPECT_EQ(Ctl({"info", "headset"}).code, 3);
   EXPECT_EQ(Ctl({"dpi", "keyboard"}).code, 2);
+}
+
+TEST_F(CtlBusTest, AProfileSwitchWritesTheWholeProfileIntoTheMouse) {
+  // A second profile whose key 2 (slot 8 of the emulated mouse) is the
+  // middle button (10 04 00 -> 10 01 00: the left button's function).
+  CTessaronMouseDevice* m = Mouse();
+  const fs::path file = MakeTempDir("ctl_bus") / "Left.json";
+  ASSERT_EQ(Ctl({"profile", "export", "mouse", QString::fromStdString(file.string())}).code, 0);
+  config_store::CMouseProfiledata doc;
+  doc.SetProfilePath(file);
+  doc.LoadProfile(file);
+  auto keys = doc.GetKeyList();
+  ASSERT_GE(keys.size(), 3u);
+  keys[2].current.SetCode(0x100100);
+  doc.SetKeyList(keys);
+  ASSERT_TRUE(doc.SaveProfile());
+  ASSERT_EQ(Ctl({"profile", "import", "mouse", QString::fromStdString(file.string())}).code, 0);
+  Settle();
+  SimMouse().ClearFrames();
+
+  // The window's profile switch: the bar's selection, then the device.
+  ASSERT_EQ(m->ProfileBar()->GetProfileList().GetCount(), 2);
+  m->ProfileBar()->SelectProfile(1, false);
+  EXPECT_EQ(m->Commit(), devlink::RESULT_OK);
+  const std::vector<uint8_t> table = SimMouse().Dump(Region::KeyTable);
+  EXPECT_EQ((std::vector<uint8_t>(table.begin() + 24, table.begin() + 27)), (std::vector<uint8_t>{0x10, 0x01, 0x00}));
+  const auto shoot = mouse::BuildShootImage(config_store::ReadShootEventLists(config_store::DefaultDataFolder()));
+  ASSERT_TRUE(shoot);
+  EXPECT_EQ(SimMouse().Dump(Region::ShootData, 0, shoot->size()), *shoot);
+  bool shootWritten = false;
+  for (const auto& f : SimMouse().Frames())
+    shootWritten = shootWritten || (f.request.size() > 3 && f.request[3] == devlink::CMD_WRITE_SHOOT_DATA);
+  EXPECT_TRUE(shootWritten);
+
+  // Back to the first profile through the tool: the program writes it whole.
+  ASSERT_EQ(Ctl({"profile", "select", "mouse", "profile1"}).code, 0);
+  const std::vector<uint8_t> back = SimMouse().Dump(Region::KeyTable);
+  EXPECT_EQ((std::vector<uint8_t>(back.begin() + 24, back.begin() + 27)), (std::vector<uint8_t>{0x10, 0x04, 0x00}));
+}
+
+TEST_F(CtlBusTest, PadLightGoesThroughTheProgramAndItsPageShowsIt) {
+  ASSERT_TRUE(WaitFor([&] { return w_->CountConnectedDevices() == 3 && Pad() && Pad()->HasReadBlock(); }, kAttachMs));
+  Settle();
+  devsim::SimDevice& sim = *sim_->Device(devsim::DeviceKind::Pad);
+  const std::vector<uint8_t> before = sim.Dump(Region::Memory, 0, 28);
+  CtlRun r = Ctl({"light", "pad", "4", "--color", "203040", "--brightness", "2", "--speed", "3"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  // Mode 4 (code 4), brightness 2, speed 3 written as 1, the pad's own
+  // direction, one colour 203040; the rest as the pad had it.
+  std::vector<uint8_t> expected = before;
+  const std::vector<uint8_t> light = {0x04, 0x02, 0x01, before[4], 0x00, 0x20, 0x30, 0x40};
+  std::copy(light.begin(), light.end(), expected.begin() + 1);
+  EXPECT_EQ(sim.Dump(Region::Memory, 0, 28), expected);
+  Settle();
+  devices::CTessaronMousePadDevice* pad = Pad();
+  EXPECT_EQ(pad->ProfileData().GetLightSection().selectItem, 4);
+  ASSERT_NE(pad->LightPanel(), nullptr);
+  EXPECT_EQ(pad->LightPanel()->GetMode(), 4);
+  EXPECT_EQ(pad->LightPanel()->GetBrightness(), 2);
+  EXPECT_EQ(pad->LightPanel()->GetSpeed(), 3);
+
+  // Refused by the program with the range; the pad keeps its block.
+  r = Ctl({"light", "pad", "9"});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("outside 0-8"), std::string::npos) << r.err;
+  EXPECT_EQ(sim.Dump(Region::Memory, 0, 28), expected);
 }
 
 }  // namespace

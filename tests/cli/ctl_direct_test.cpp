@@ -21,6 +21,8 @@
 #include "config_store/device_folders.h"
 #include "config_store/macro_library.h"
 #include "config_store/mouse_profile_data.h"
+#include "config_store/shoot_patterns.h"
+#include "devices/keyboard/keyboard_layout.h"
 #include "devices/mouse/mouse_images.h"
 #include "platform/sys/paths.h"
 
@@ -38,7 +40,7 @@ class CtlDirectTest : public devsim::test::SimulatorTest {
  protected:
   void SetUp() override {
     SimulatorTest::SetUp();
-    std::filesystem::remove_all(sys::UserDataDir() / "mouse");
+    for (const char* folder : {"mouse", "keyboard", "MousePad", "HD"}) std::filesystem::remove_all(sys::UserDataDir() / folder);
     devlink::LinkTimeouts t;
     t.cableLogged = t.receiverLogged = t.cableQuiet = t.receiverQuiet = 300;
     route_ = std::make_unique<cli::DirectRoute>(t);
@@ -316,6 +318,12 @@ TEST_F(CtlProfileTest, ApplyWritesTheImagesTheMouseBuilderMakesForTheDocument) {
   const mouse::MacroImage image = mouse::BuildMacroImage({{{1, 4, true, 20}, {1, 4, false, 30}}}, 16 * 128);
   ASSERT_EQ(image.status, mouse::MacroImage::kReady);
   EXPECT_EQ(Mouse().Dump(Region::Macros, 0, image.image.size()), image.image);
+  // The user folder has no shooting patterns yet: the mouse gets the default
+  // ones, as the shooting panel would have copied them.
+  const auto shoot = mouse::BuildShootImage(config_store::ReadShootEventLists(config_store::DefaultDataFolder()));
+  ASSERT_TRUE(shoot);
+  EXPECT_GT(shoot->size(), 16u + 8u);
+  EXPECT_EQ(Mouse().Dump(Region::ShootData, 0, shoot->size()), *shoot);
 
   // And by hand: profile 0 active, mode 2 (code 2), brightness 4, speed 2
   // written as 4 - 2, one colour 0000FF, stage 2 active, stage 3 at index 8,
@@ -421,6 +429,221 @@ TEST_F(CtlDirectTest, LightChangesOnlyTheLightBytes) {
   const std::vector<uint8_t> light = {0x03, 0x01, 0x00, 0x01, 0x00, 0x10, 0xA0, 0xFF};
   std::copy(light.begin(), light.end(), expected.begin() + 1);
   EXPECT_EQ(Block(), expected);
+}
+
+// ---- keyboard, pad and headset -----------------------------------------------------
+
+class CtlOtherDevicesTest : public CtlDirectTest {
+ protected:
+  devsim::SimDevice& Sim(const std::string& kind) {
+    return kind == "keyboard" ? Keyboard() : kind == "pad" ? Pad() : Headset();
+  }
+  // The active settings block: 28 bytes at 28 x the active profile.
+  std::vector<uint8_t> ActiveBlock(devsim::SimDevice& d) {
+    const int profile = d.Dump(Region::Memory, 0, 1)[0];
+    return d.Dump(Region::Memory, 28 * profile, 28);
+  }
+};
+
+TEST_F(CtlOtherDevicesTest, LightChangesOnlyTheLightBytesOfEachDevice) {
+  // Mode 3 (code 3), brightness 1, speed 4 written as 0, direction 1 (not
+  // for the pad, which keeps its own), one colour 10A0FF.
+  struct Case {
+    const char* device;
+    bool direction;
+  };
+  const Case cases[] = {{"keyboard", true}, {"pad", false}, {"headset", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    devsim::SimDevice& d = Sim(c.device);
+    const std::vector<uint8_t> before = ActiveBlock(d);
+    std::vector<std::string> args = {"light", c.device, "3", "--color", "10A0FF", "--brightness", "1", "--speed", "4"};
+    if (c.direction) args.insert(args.end(), {"--direction", "1"});
+    const Result r = Ctl(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<uint8_t> expected = before;
+    const std::vector<uint8_t> light = {0x03, 0x01, 0x00, c.direction ? uint8_t{1} : before[4], 0x00, 0x10, 0xA0, 0xFF};
+    std::copy(light.begin(), light.end(), expected.begin() + 1);
+    EXPECT_EQ(ActiveBlock(d), expected);
+    EXPECT_FALSE(d.ConfigOpen());
+  }
+  // The selected profiles keep the new lighting.
+  config_store::ProfileList list;
+  ASSERT_TRUE(cli::LoadProfileList(cli::Kind::kKeyboard, list));
+  ASSERT_TRUE(list.Select(list.Load()));
+  config_store::CBasicProfiledata doc("keyboard", 0);
+  doc.LoadProfile(list.GetCurrentProfilePath());
+  const config_store::LightSetting saved = doc.GetLightSection();
+  EXPECT_EQ(saved.selectItem, 3);
+  EXPECT_EQ(saved.light, 1);
+  EXPECT_EQ(saved.speed, 4);
+  EXPECT_EQ(saved.red, 0x10);
+  EXPECT_EQ(saved.blue, 0xFF);
+}
+
+TEST_F(CtlOtherDevicesTest, ValuesOutsideADevicesRangeAreRefusedWithTheRange) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"light", "keyboard", "31"}, 2, "light mode 31 is outside 0-30"},
+      {{"light", "keyboard", "29"}, 2, "drawn by the program"},
+      {{"light", "pad", "9"}, 2, "light mode 9 is outside 0-8"},
+      {{"light", "headset", "9"}, 2, "light mode 9 is outside 0-8"},
+      {{"light", "headset", "2", "--speed", "7"}, 2, "--speed 7 is outside 0-4"},
+      {{"light", "pad", "2", "--direction", "1"}, 2, "the pad keeps its own effect direction"},
+      {{"dpi", "keyboard", "1", "800"}, 2, "only the mouse has DPI stages"},
+      {{"dpi", "headset"}, 2, "only the mouse has DPI stages"},
+      {{"battery", "headset"}, 1, "the headset has no battery"},
+      {{"battery", "pad"}, 1, "the pad has no battery"},
+  };
+  const std::vector<uint8_t> keyboard = ActiveBlock(Keyboard()), pad = ActiveBlock(Pad()),
+                             headset = ActiveBlock(Headset());
+  for (const Case& c : cases) {
+    std::string line;
+    for (const auto& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    const Result r = Ctl(c.args);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+  EXPECT_EQ(ActiveBlock(Keyboard()), keyboard);
+  EXPECT_EQ(ActiveBlock(Pad()), pad);
+  EXPECT_EQ(ActiveBlock(Headset()), headset);
+}
+
+// Layout index 1's factory function: where the emulated keyboard keeps that
+// key is looked up in its table as read before.
+TEST_F(CtlOtherDevicesTest, KeyboardProfileApplyWritesMacrosKeyTableAndBlock) {
+  config_store::ProfileList list;
+  ASSERT_TRUE(cli::LoadProfileList(cli::Kind::kKeyboard, list));
+  ASSERT_TRUE(list.Select(0));
+  const std::filesystem::path path = list.GetCurrentProfilePath();
+  config_store::CBasicProfiledata doc("keyboard", 0);
+  doc.SetProfilePath(path);
+  doc.LoadProfile(path);
+  auto keys = doc.GetKeyList();
+  ASSERT_GT(keys.size(), 1u);
+  ASSERT_EQ(keys[1].current.keyIndex, 1);
+  keys[1].current.SetCode(0x700000);
+  doc.SetKeyList(keys);
+  config_store::LightSetting light = doc.GetLightSection();
+  light.selectItem = 2;
+  light.light = 4;
+  light.speed = 1;
+  light.fx = 0;
+  light.multiColor = 0;
+  light.red = 0;
+  light.green = 0;
+  light.blue = 0xFF;
+  doc.SetLightSection(light);
+  ASSERT_TRUE(doc.SaveProfile());
+  config_store::MacroLibrary library;
+  library.SetFolder(sys::DeviceDataDir("keyboard"));
+  library.Load();
+  ASSERT_EQ(library.NewMacro(), 0);
+  ASSERT_TRUE(library.SaveEvents(0, {{1, 4, true, 20}, {1, 4, false, 30}}));
+
+  const std::vector<uint8_t> tableBefore = Keyboard().Dump(Region::KeyTable);
+  const keyboard::KeyCode code = keyboard::LayoutCodes()[1];
+  size_t slot = tableBefore.size();
+  for (size_t k = 0; k + 2 < tableBefore.size(); k += 3) {
+    if (tableBefore[k] == code.type && tableBefore[k + 1] == code.p1 && tableBefore[k + 2] == code.p2) {
+      slot = k;
+      break;
+    }
+  }
+  ASSERT_LT(slot, tableBefore.size());
+  const std::vector<uint8_t> blockBefore = Keyboard().Dump(Region::Memory, 0, 28);
+
+  Keyboard().ClearFrames();
+  const Result r = Ctl({"profile", "apply", "keyboard"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  // One list of two events (the event-list image).
+  const std::vector<uint8_t> macros = {0xAA, 0x55, 0x1E, 0x00, 0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                       0x12, 0x00, 0x02, 0x00, 0x00, 0x00, 0x14, 0x00, 0x81, 0x04,
+                                       0x1E, 0x00, 0x01, 0x04};
+  EXPECT_EQ(Keyboard().Dump(Region::Macros, 0, macros.size()), macros);
+  std::vector<uint8_t> table = tableBefore;
+  table[slot] = 0x70;
+  table[slot + 1] = 0x00;
+  table[slot + 2] = 0x00;
+  EXPECT_EQ(Keyboard().Dump(Region::KeyTable), table);
+  // Block 0: profile 0, mode 2, brightness 4, speed 1 as 3, direction 0,
+  // one colour 0000FF.
+  const std::vector<uint8_t> block = Keyboard().Dump(Region::Memory, 0, 28);
+  EXPECT_EQ((std::vector<uint8_t>(block.begin(), block.begin() + 9)),
+            (std::vector<uint8_t>{0x00, 0x02, 0x04, 0x03, 0x00, 0x00, 0x00, 0x00, 0xFF}));
+  EXPECT_EQ((std::vector<uint8_t>(block.begin() + 9, block.begin() + 16)),
+            (std::vector<uint8_t>(blockBefore.begin() + 9, blockBefore.begin() + 16)));
+  // Macros before the key table before the block.
+  std::vector<uint8_t> order;
+  for (const auto& f : Keyboard().Frames()) {
+    if (f.request.size() < 4) continue;
+    const uint8_t c = f.request[3];
+    if ((c == devlink::CMD_WRITE_MACROS || c == devlink::CMD_WRITE_KEY_TABLE || c == devlink::CMD_WRITE_MEMORY) &&
+        (order.empty() || order.back() != c))
+      order.push_back(c);
+  }
+  EXPECT_EQ(order, (std::vector<uint8_t>{devlink::CMD_WRITE_MACROS, devlink::CMD_WRITE_KEY_TABLE,
+                                         devlink::CMD_WRITE_MEMORY}));
+
+  // The keyboard unplugged while its key table is written: exit 1 naming the step.
+  devsim::Fault fault;
+  fault.kind = devsim::FaultKind::Unplug;
+  fault.command = devlink::CMD_WRITE_KEY_TABLE;
+  Keyboard().InjectFault(fault);
+  const Result cut = Ctl({"profile", "apply", "keyboard"});
+  EXPECT_EQ(cut.code, 1);
+  EXPECT_NE(cut.err.find("profile apply: writing the key table failed"), std::string::npos) << cut.err;
+  EXPECT_EQ(std::count(cut.err.begin(), cut.err.end(), '\n'), 1) << cut.err;
+}
+
+TEST_F(CtlOtherDevicesTest, PadAndHeadsetProfileApplyWriteTheirLightBlock) {
+  // Mode 4, brightness 2, speed 3 (written 1), direction 1, colourful, colour 203040.
+  for (const char* device : {"pad", "headset"}) {
+    SCOPED_TRACE(device);
+    const cli::Kind kind = *cli::KindFromName(device);
+    config_store::ProfileList list;
+    ASSERT_TRUE(cli::LoadProfileList(kind, list));
+    ASSERT_TRUE(list.Select(0));
+    const std::filesystem::path path = list.GetCurrentProfilePath();
+    config_store::CBasicProfiledata doc(std::string(cli::KindFolder(kind)), 0);
+    doc.SetProfilePath(path);
+    doc.LoadProfile(path);
+    config_store::LightSetting light = doc.GetLightSection();
+    light.selectItem = 4;
+    light.light = 2;
+    light.speed = 3;
+    light.fx = 1;
+    light.multiColor = 1;
+    light.red = 0x20;
+    light.green = 0x30;
+    light.blue = 0x40;
+    doc.SetLightSection(light);
+    ASSERT_TRUE(doc.SaveProfile());
+    devsim::SimDevice& d = kind == cli::Kind::kPad ? Pad() : Headset();
+    const std::vector<uint8_t> before = d.Dump(Region::Memory, 0, 28);
+    const Result r = Ctl({"profile", "apply", device});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<uint8_t> expected = before;
+    // The pad keeps its own direction byte.
+    const std::vector<uint8_t> bytes = {0x04, 0x02, 0x01, kind == cli::Kind::kPad ? before[4] : uint8_t{1},
+                                        0x01, 0x20, 0x30, 0x40};
+    std::copy(bytes.begin(), bytes.end(), expected.begin() + 1);
+    EXPECT_EQ(d.Dump(Region::Memory, 0, 28), expected);
+  }
+  // The headset unplugged while its block is written.
+  devsim::Fault fault;
+  fault.kind = devsim::FaultKind::Unplug;
+  fault.command = devlink::CMD_WRITE_MEMORY;
+  Headset().InjectFault(fault);
+  const Result cut = Ctl({"profile", "apply", "headset"});
+  EXPECT_EQ(cut.code, 1);
+  EXPECT_NE(cut.err.find("profile apply: writing the lighting block failed"), std::string::npos) << cut.err;
 }
 
 // ---- the built program -----------------------------------------------------------

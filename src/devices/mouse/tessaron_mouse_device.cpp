@@ -364,6 +364,34 @@ int CTessaronMouseDevice::WriteSettingsNow() {
   return WriteSettingsBlock(0, 0, 1, screenWidth_, screenHeight_);
 }
 
+CTessaronMouseDevice::WholeWrite CTessaronMouseDevice::WriteWholeProfile() {
+  WholeWrite w;
+  if (!IsOpen()) return w;
+  if (!memory_.Attached()) AttachRead();
+  if (!memory_.HasSettingsCopy()) memory_.ReadSettings();
+  mouse::ProfileSource source{Source(), keys_, ProfileFolder(), DefaultDataFolder(),
+                              static_cast<uint16_t>(std::clamp(screenWidth_, 0, 0xFFFF)),
+                              static_cast<uint16_t>(std::clamp(screenHeight_, 0, 0xFFFF))};
+  const mouse::ProfileBuild build = mouse::BuildProfileImages(memory_, source);
+  w.build = build.status;
+  w.overflowEvents = build.overflowEvents;
+  if (!build.ok()) return w;
+  w.failed = mouse::WriteProfileImages(memory_, build.images);
+  if (w.failed == mouse::ProfileStep::kNone || w.failed == mouse::ProfileStep::kShoot) ++settingsWrites_;
+  return w;
+}
+
+int CTessaronMouseDevice::Commit() {
+  if (!IsOpen()) return devlink::RESULT_NOT_DONE;
+  ReloadFromProfile();
+  const WholeWrite w = WriteWholeProfile();
+  if (!w.ok())
+    sys::DebugOutF("%s: the profile was not written whole (build %d, %d events too many, step %d)",
+                   GetDeviceName().c_str(), static_cast<int>(w.build), w.overflowEvents, static_cast<int>(w.failed));
+  RefreshUi();
+  return w.ok() ? devlink::RESULT_OK : devlink::RESULT_NOT_DONE;
+}
+
 // --- keys and macros -----------------------------------------------------------------
 
 std::vector<int> CTessaronMouseDevice::GetUsedMacroIds() {

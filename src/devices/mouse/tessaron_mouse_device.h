@@ -32,6 +32,7 @@
 #include "devices/base/tessaron_usb_device.h"
 #include "devices/mouse/mouse_images.h"
 #include "devices/mouse/mouse_memory.h"
+#include "devices/mouse/mouse_profile_write.h"
 #include "devices/mouse/write_pacer.h"
 
 class QTimer;
@@ -87,6 +88,9 @@ class CTessaronMouseDevice : public CTessaronUSBDevice {
   void ReadPowerStatus() override;
   bool CheckLink() override;
   int ReloadFromProfile() override;
+  // A profile switch or reset: the profile is loaded, written whole into the
+  // mouse (WriteWholeProfile) and shown.
+  int Commit() override;
   void RefreshUi() override;
   void PruneMacroKeys() override;
   void LoadProfile() override;
@@ -113,6 +117,16 @@ class CTessaronMouseDevice : public CTessaronUSBDevice {
   // The settings read-back: 1 with the profile number, 0 on any failure.
   int ReadSettingsBlock(int* profileNumber = nullptr);
   bool AttachRead();
+  // Every image of the current profile into the mouse, through the shared
+  // whole-profile write (mouse_profile_write.h): the build status (with the
+  // events too many) and the write step that failed.
+  struct WholeWrite {
+    mouse::ProfileBuild::Status build = mouse::ProfileBuild::kNotAttached;
+    int overflowEvents = 0;
+    mouse::ProfileStep failed = mouse::ProfileStep::kNone;
+    bool ok() const { return build == mouse::ProfileBuild::kReady && failed == mouse::ProfileStep::kNone; }
+  };
+  WholeWrite WriteWholeProfile();
   // Event links: device type 2 is the cable's (the base's event link), 6 the
   // receiver's; each has its own lock and thread.
   bool OpenEventLinkOf(const std::string& path, uint16_t deviceType) override;
