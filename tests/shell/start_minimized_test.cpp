@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
+#include <QObject>
+#include <QWidget>
+
 #include <memory>
 #include <vector>
 
@@ -18,6 +22,22 @@ namespace {
 
 using namespace talvo::test;
 using devsim::DeviceKind;
+
+// Counts the moments the window came up on the screen (shown and not
+// minimised), however briefly: a flash that ends hidden again counts too.
+class ShownWatcher : public QObject {
+ public:
+  int shownCount = 0;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show || e->type() == QEvent::WindowStateChange) {
+      auto* widget = static_cast<QWidget*>(o);
+      if (widget->isVisible() && !widget->isMinimized()) ++shownCount;
+    }
+    return false;
+  }
+};
 
 constexpr int kFoundMs = 10000;
 
@@ -55,6 +75,8 @@ class StartFixture : public SkinTest {
     w.trayAvailable = tray;
     w.SetStartHidden(true);
     ASSERT_TRUE(w.CreateMainWindow());
+    // The window is hidden at creation until the first detection pass is over.
+    w.GetWidget()->installEventFilter(&watcher_);
     ASSERT_TRUE(WaitFor([&] { return w.CountConnectedDevices() == 1 && w.IsLayoutSetUp() && !w.IsStartHidden(); },
                         kFoundMs));
     Settle();
@@ -63,6 +85,7 @@ class StartFixture : public SkinTest {
   bool ShownToTheUser() { return w.IsWindowVisible() && !w.IsMinimized(); }
 
   TestMainWnd w;
+  ShownWatcher watcher_;
   std::filesystem::path dir_;
   std::vector<std::unique_ptr<devsim::Simulator>> sims_;
 };
@@ -75,6 +98,7 @@ class StartMinimizedTest : public StartFixture, public ::testing::WithParamInter
 TEST_P(StartMinimizedTest, DevicesPresentAtStartLeaveTheWindowInTheTray) {
   StartHiddenWithAMouse();
   EXPECT_FALSE(ShownToTheUser());
+  EXPECT_EQ(watcher_.shownCount, 0) << "the window came up during the start";
   if (GetParam()) {
     EXPECT_FALSE(w.IsWindowVisible()) << "with a tray the window is hidden, not minimised";
   } else {
