@@ -14,6 +14,8 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   umockdev libumockdev-dev xvfb xauth xdotool dbus dbus-x11 libcpp-httplib-dev
+  # packaging checks: desktop entry and AppStream validators, dpkg-shlibdeps
+  desktop-file-utils appstream dpkg-dev
   # fonts for the skin
   fonts-dejavu-core fonts-noto-core
 )

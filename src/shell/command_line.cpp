@@ -26,6 +26,8 @@ const std::vector<OptionRow>& Options() {
        [](CommandLine& c, std::string_view, std::string*) { return c.help = true; }},
       {"--demo", nullptr, "run with emulated devices (mouse, keyboard, mouse pad, headset) instead of real ones",
        [](CommandLine& c, std::string_view, std::string*) { return c.demo = true; }},
+      {"--minimized", nullptr, "start hidden in the tray (as the desktop's autostart does)",
+       [](CommandLine& c, std::string_view, std::string*) { return c.minimized = true; }},
       {"--list-hid", nullptr, "list the HID interfaces present and exit",
        [](CommandLine& c, std::string_view, std::string*) { return c.listHid = true; }},
       {"--screenshot", "FILE", "render a window without a display into the PNG file FILE and exit",
@@ -144,6 +146,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out, std::
   }
   if (!c.page.empty() && c.screenshot.empty()) {
     *error = "--page works with --screenshot";
+    return false;
+  }
+  if (c.minimized && !c.screenshot.empty()) {
+    *error = "--minimized starts the program in the tray; it does not go with --screenshot";
     return false;
   }
   if (!c.page.empty() && c.window != "main") {

@@ -13,6 +13,7 @@ struct CommandLine {
   bool help = false;
   bool listHid = false;
   bool demo = false;              // emulated devices instead of real ones
+  bool minimized = false;         // start hidden in the tray
   std::string screenshot;         // PNG to render; empty: run normally
   std::string window = "main";    // main, about, message, colour or styles
   std::string page;               // device page to show: mouse, keyboard, pad or headset; empty: none

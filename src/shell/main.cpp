@@ -58,5 +58,6 @@ int main(int argc, char** argv) {
   ConfigureApplication();
   shell::StartOptions options;
   options.demo = cmd.demo;
+  options.minimized = cmd.minimized;
   return shell::RunProgram(options);
 }

@@ -135,6 +135,15 @@ void CMainWnd::BuildMessageTables() {
       {UWM_PRODUCT_MSG,
        [this, unhandled](dui::WPARAM w, dui::LPARAM l, bool& h) {
          sys::DebugOutF("软件标示 %u，%xd%xd", UWM_PRODUCT_MSG, static_cast<unsigned>(w), static_cast<unsigned>(l));
+         // The first detection pass posts (0, 0); a show request from another
+         // start or program sends lParam 1.
+         if (startHidden_ && l == 0) {
+           startHidden_ = false;
+           UpdateNoDeviceLink();
+           HideToTray();
+           return unhandled(h);
+         }
+         startHidden_ = false;
          ShowAndRaise();
          return unhandled(h);
        }},

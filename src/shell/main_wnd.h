@@ -148,6 +148,12 @@ class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler, 
   using DemoStarter = std::function<bool(std::string* error)>;
   void SetDemoStarter(DemoStarter starter);
 
+  // --minimized: the start leaves the window in the tray (minimised where
+  // the desktop has no tray). Devices found by the first detection pass do
+  // not bring it up; a show request or a device plugged in later does.
+  void SetStartHidden(bool on) { startHidden_ = on; }
+  bool IsStartHidden() const { return startHidden_; }
+
   // Routes the notifications of the window's controls (shell/routing).
   void Notify(dui::TNotifyUI& msg) override;
   // The program's own elements of the layouts (control classes, or panels
@@ -271,6 +277,7 @@ class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler, 
   QSize screenSize_;
   bool demo_ = false;
   DemoStarter demoStarter_;
+  bool startHidden_ = false;
 };
 
 }  // namespace shell

@@ -359,8 +359,9 @@ void CMainWnd::OnDeviceAttached(dui::WPARAM s) {
       AttachCommandSlot(*record, s);
     }
   }
-  // Plugging a device in brings the window up.
-  ShowAndRaise();
+  // Plugging a device in brings the window up, except for the devices found
+  // at a start in the tray.
+  if (!startHidden_) ShowAndRaise();
 }
 
 void CMainWnd::AttachCommandSlot(DeviceRecord& record, size_t s) {

@@ -57,6 +57,7 @@ bool CProgram::Start() {
 
   mainWnd_ = std::make_unique<CMainWnd>(service_.get());
   mainWnd_->SetDemoMode(demo_.IsRunning());
+  mainWnd_->SetStartHidden(options_.minimized);
   mainWnd_->SetDemoStarter([this](std::string* error) { return demo_.Start(error); });
   if (!mainWnd_->CreateMainWindow()) {
     sys::DebugInternalBug("the main window cannot be created");

@@ -33,6 +33,8 @@ struct StartOptions {
   bool watchSleep = true;
   // The emulated devices instead of real ones (--demo).
   bool demo = false;
+  // Start in the tray (--minimized).
+  bool minimized = false;
   // SIGTERM and SIGINT end the program as "exit" does.
   bool exitOnSignals = true;
 };

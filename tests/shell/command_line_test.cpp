@@ -28,6 +28,9 @@ TEST(CommandLine, GoodLines) {
   EXPECT_TRUE(Parse({"--demo"}).cmd.demo);
   EXPECT_TRUE(Parse({"--help"}).cmd.help);
   EXPECT_TRUE(Parse({"--list-hid"}).cmd.listHid);
+  EXPECT_TRUE(Parse({"--minimized"}).cmd.minimized);
+  EXPECT_TRUE(Parse({"--minimized", "--demo"}).cmd.demo);
+  EXPECT_FALSE(Parse({"--demo"}).cmd.minimized);
   const Parsed shot = Parse({"--demo", "--screenshot", "a.png", "--page", "headset"});
   ASSERT_TRUE(shot.ok) << shot.error;
   EXPECT_TRUE(shot.cmd.demo);
@@ -66,6 +69,8 @@ TEST(CommandLine, BadLinesAreRefusedWithTheReason) {
       {{"--screenshot", "a.png", "--page", "mouse", "--tab", "macros"}, "--tab takes light, keys, macro, system"},
       {{"--screenshot", "a.png", "--tab", "macro"}, "--tab works with --page"},
       {{"--platform=xcb"}, "unknown option: --platform=xcb"},
+      {{"--minimized=yes"}, "--minimized takes no value"},
+      {{"--minimized", "--screenshot", "a.png"}, "--minimized starts the program in the tray"},
   };
   for (const Case& c : cases) {
     const Parsed p = Parse(c.args);
@@ -78,7 +83,7 @@ TEST(CommandLine, BadLinesAreRefusedWithTheReason) {
 TEST(CommandLine, UsageNamesEveryOptionAndItsValues) {
   const std::string usage = shell::UsageText("talvo-qm640");
   EXPECT_EQ(usage.rfind("Usage: talvo-qm640 [OPTION]...", 0), 0u);
-  for (const char* line : {"--help", "--demo", "--list-hid", "--screenshot FILE", "--window main|about|message|colour|styles",
+  for (const char* line : {"--help", "--demo", "--minimized", "--list-hid", "--screenshot FILE", "--window main|about|message|colour|styles",
                            "--page mouse|keyboard|pad|headset",
                            "--tab light|keys|macro|system|cursor|voice|magic|virtual"}) {
     EXPECT_NE(usage.find(line), std::string::npos) << line;
