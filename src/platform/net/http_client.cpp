@@ -220,7 +220,10 @@ class Transfer {
       int waitMs = 1000;
       if (connected_) {
         const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastActivity_).count();
-        if (idle >= options_.stallTimeoutMs) return CURLE_OPERATION_TIMEDOUT;
+        if (idle >= options_.stallTimeoutMs) {
+          stalled_ = true;
+          return CURLE_OPERATION_TIMEDOUT;
+        }
         waitMs = static_cast<int>(std::min<long long>(waitMs, options_.stallTimeoutMs - idle));
       }
       if (curl_multi_poll(multi_, nullptr, 0, std::max(waitMs, 1), nullptr) != CURLM_OK) return CURLE_RECV_ERROR;
