@@ -297,6 +297,7 @@ void CMainWnd::InitWindow() {
   dui::CResourceManager* rm = dui::CResourceManager::GetInstance();
   rm->SetTextQueryInterface(nullptr);  // unknown ids show as they are
   rm->LoadLanguage(QStringLiteral("lan_cn.xml"));
+  skinBackground_.Join();
   ResolveCaptionControls();
   SetIcon(QString::fromLatin1(kAppIcon));
   tray_.CreateTrayIcon(GetHWND(), QString::fromLatin1(kAppIcon), TitleText());
@@ -363,6 +364,7 @@ void CMainWnd::ReadScreenSize() {
 dui::LRESULT CMainWnd::OnDestroy(dui::WPARAM, dui::LPARAM, bool& handled) {
   tray_.DeleteTrayIcon();
   trayMenu_.reset();
+  skinBackground_.Leave();  // a skin change after this has no window to reach
   handled = false;  // the message table runs the shutdown
   dui::PostQuitMessage(0);
   return 0;
