@@ -16,6 +16,8 @@ PACKAGES=(
   umockdev libumockdev-dev xvfb xauth xdotool dbus dbus-x11 libcpp-httplib-dev
   # fonts for the skin
   fonts-dejavu-core fonts-noto-core
+  # Chinese glyphs for the Chinese user interface
+  fonts-wqy-microhei
 )
 
 missing=()
