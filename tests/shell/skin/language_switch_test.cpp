@@ -165,17 +165,35 @@ TEST_F(LanguageSwitchTest, EveryWindowAndPageLeavesNoTextOfTheOtherLanguage) {
   }
   const size_t textsShown = EveryText().size();
   EXPECT_GT(textsShown, 500u);
-  // English at start: nothing Chinese-only shows.
+  // English at start: nothing Chinese-only shows, and the check sees the
+  // English texts it is to find gone after the switch.
   EXPECT_EQ(Describe(Foreign(OnlyIn(zh, en))), "");
+  const size_t englishShown = Foreign(OnlyIn(en, zh)).size();
+  EXPECT_GT(englishShown, 300u);
 
   main->SendMessage(shell::WM_APPLY_LANGUAGE, 1, 0);
   Settle();
   EXPECT_EQ(main->CurrentLanguage(), 1);
   EXPECT_EQ(Describe(Foreign(OnlyIn(en, zh))), "") << "English left after the switch to Chinese";
+  {
+    // Texts composed by code (not a language id): no English word may stay.
+    // Key caps and the system's own words stay; the style names are the user's own.
+    static const QRegularExpression word(QStringLiteral(R"(\b[A-Za-z][a-z]{3,}\b)"));
+    static const QStringList names = {"Ctrl", "Shift", "udev"};
+    std::vector<Shown> composed;
+    for (const Shown& t : EveryText()) {
+      if (t.control.startsWith("audio_edit_name")) continue;
+      QString left = t.text;
+      for (const QString& n : names) left.remove(n);
+      if (word.match(left).hasMatch()) composed.push_back(t);
+    }
+    EXPECT_EQ(Describe(composed), "") << "English words in Chinese";
+  }
 
   main->SendMessage(shell::WM_APPLY_LANGUAGE, 0, 0);
   Settle();
   EXPECT_EQ(Describe(Foreign(OnlyIn(zh, en))), "") << "Chinese left after the switch back";
+  EXPECT_EQ(Foreign(OnlyIn(en, zh)).size(), englishShown);
 
   if (QWidget* f = FindTopLevel(QStringLiteral("UISkinFrame"))) f->close();
   styles.DestroyWindow();
@@ -184,6 +202,76 @@ TEST_F(LanguageSwitchTest, EveryWindowAndPageLeavesNoTextOfTheOtherLanguage) {
   WaitFor([] { return shell::skin::CSkinFrame::LiveCount() == 0; }, 2000);
   main->Close(0);
   program.Run();
+}
+
+// The colour picker and the style window, as the main window runs them, told
+// of a language switch while they are open.
+template <typename Window>
+class Counting : public Window {
+ public:
+  using Window::Window;
+  std::vector<dui::WPARAM> languageMessages;
+
+ protected:
+  dui::LRESULT HandleCustomMessage(dui::UINT message, dui::WPARAM wParam, dui::LPARAM lParam, bool& handled) override {
+    if (message == shell::WM_APPLY_LANGUAGE) languageMessages.push_back(wParam);
+    return Window::HandleCustomMessage(message, wParam, lParam, handled);
+  }
+};
+
+class LanguageMessageTest : public SkinTest {
+ protected:
+  void TearDown() override {
+    sys::SettingsStore::Default().Remove(shell::kLanguageSection, shell::kLanguageKey);
+    SkinTest::TearDown();
+  }
+
+  // While `className` is open: switch to Chinese, note a text of it, close it.
+  QString SwitchWhileOpen(TestMainWnd& main, const char* className, const std::function<void()>& run) {
+    QString shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QWidget* w = FindTopLevel(QString::fromLatin1(className));
+      if (!w || !shown.isNull()) return;
+      main.ApplyLanguage(1);
+      Settle();
+      for (QWidget* child : w->findChildren<QWidget*>()) {
+        auto* c = dynamic_cast<dui::CControlUI*>(child);
+        if (c && c->IsResourceText() && c->GetTextId() == QLatin1String("confirm_btn_text")) shown = c->GetText();
+      }
+      if (shown.isNull()) shown = QStringLiteral("");
+      Click(FindControlIn(w, QStringLiteral("closebtn")));
+    });
+    poll.start(20);
+    run();
+    return shown;
+  }
+};
+
+TEST_F(LanguageMessageTest, TheOpenPickerAndStyleWindowAreToldWithWParamZero) {
+  sys::SettingsStore::Default().Remove(shell::kLanguageSection, shell::kLanguageKey);
+  const auto zh = ReadTable("lan_cn.xml");
+  {
+    TestMainWnd main;
+    ASSERT_TRUE(main.CreateMainWindow());
+    ASSERT_TRUE(WaitFor([&] { return IsUp(main); }));
+    ASSERT_EQ(main.CurrentLanguage(), 0);
+    Counting<shell::CColorSelectWnd> picker;
+    const QString pickerText = SwitchWhileOpen(main, "ColorSelectWnd", [&] { main.PickColour(picker, 0xFF46B3A6u); });
+    EXPECT_EQ(picker.languageMessages, (std::vector<dui::WPARAM>{0}));
+    EXPECT_EQ(main.CurrentLanguage(), 1);
+    EXPECT_EQ(pickerText, zh.at("confirm_btn_text"));
+
+    main.ApplyLanguage(0);
+    Counting<shell::MusicWnd> styles;
+    SwitchWhileOpen(main, "MusicWnd", [&] { main.OpenStyleWindow(styles); });
+    EXPECT_EQ(styles.languageMessages, (std::vector<dui::WPARAM>{0}));
+    // Closed windows hear nothing more.
+    main.ApplyLanguage(0);
+    EXPECT_EQ(picker.languageMessages.size(), 1u);
+    main.DestroyWindow();
+  }
+  ClearQuitRequest();
 }
 
 }  // namespace
