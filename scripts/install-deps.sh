@@ -18,6 +18,8 @@ PACKAGES=(
   desktop-file-utils appstream dpkg-dev
   # fonts for the skin
   fonts-dejavu-core fonts-noto-core
+  # Chinese glyphs for the Chinese user interface
+  fonts-wqy-microhei
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "platform/dui/control.h"
 #include "platform/dui/resource_manager.h"
+#include "shell/main_messages.h"
 
 #ifndef TALVO_VERSION
 #error "TALVO_VERSION must be defined by the build"
@@ -54,6 +55,8 @@ void CAboutWnd::Notify(dui::TNotifyUI& msg) {
 dui::LRESULT CAboutWnd::HandleCustomMessage(dui::UINT message, dui::WPARAM wParam, dui::LPARAM, bool& handled) {
   handled = false;
   if (message == dui::WM_TIMER && wParam == 1) KillTimer(1);
+  // The version line is composed here, so the language switch rebuilds it.
+  if (message == WM_APPLY_LANGUAGE) ShowVersion();
   return 0;
 }
 

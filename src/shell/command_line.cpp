@@ -69,6 +69,16 @@ const std::vector<OptionRow>& Options() {
          c.tab = v;
          return true;
        }},
+      {"--skin", "open|PICTURE|#AARRGGBB|reset",
+       "with --screenshot: the skin window open, or the background chosen in it (a picture's name, a colour, reset)",
+       [](CommandLine& c, std::string_view v, std::string* e) {
+         if (v.empty()) {
+           *e = "--skin takes open, a picture's name, a colour #AARRGGBB or reset";
+           return false;
+         }
+         c.skin = v;
+         return true;
+       }},
   };
   return rows;
 }

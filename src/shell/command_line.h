@@ -18,6 +18,7 @@ struct CommandLine {
   std::string window = "main";    // main, about, message, colour or styles
   std::string page;               // device page to show: mouse, keyboard, pad or headset; empty: none
   std::string tab;                // with page: the feature tab to show (FeatureTabNames); empty: as it comes up
+  std::string skin;               // with window main: "open", a background picture, #AARRGGBB or "reset"
 };
 
 // Parses argv[1..]. False with a one-line reason for unknown options,

@@ -1,5 +1,8 @@
 #include "shell/language.h"
 
+#include <QFont>
+#include <QFontDatabase>
+
 #include <json/value.h>
 
 #include <array>
@@ -37,6 +40,19 @@ constexpr std::array<FontRow, 13> kFontTable = {{
     {50, 18, true, false},
 }};
 constexpr int kDefaultFontSize = 16;
+
+// Desktop families that draw the user interface's languages, Latin first,
+// then Chinese (Simplified, Traditional), Japanese, Korean and Thai.
+constexpr const char* kPresentFamilies[] = {
+    "Noto Sans",        "DejaVu Sans",      "Liberation Sans",  "WenQuanYi Micro Hei", "WenQuanYi Zen Hei",
+    "Noto Sans CJK SC", "Noto Sans CJK TC", "Noto Sans CJK JP", "Noto Sans CJK KR",    "Droid Sans Fallback",
+    "Noto Sans Thai",
+};
+
+QStringList& RememberedPrivateFamilies() {
+  static QStringList families;
+  return families;
+}
 
 bool UsesOwnFonts(int index) { return index == -1 || index == 0 || index == 2 || index == 15; }
 
@@ -84,7 +100,33 @@ bool WriteLanguageId(sys::SettingsStore& store, int id) {
 
 bool LanguageSwitchRebuildsFonts(int from, int to) { return UsesOwnFonts(to) || UsesOwnFonts(from); }
 
+QStringList LanguageFontFamilies(const QStringList& privateFamilies) {
+  const QStringList installed = QFontDatabase::families();
+  QStringList out;
+  for (const QString& f : privateFamilies) {
+    if (!f.isEmpty() && !out.contains(f, Qt::CaseInsensitive)) out << f;
+  }
+  for (const char* name : kPresentFamilies) {
+    const QString f = QString::fromLatin1(name);
+    if (installed.contains(f, Qt::CaseInsensitive) && !out.contains(f, Qt::CaseInsensitive)) out << f;
+  }
+  return out;
+}
+
+void InstallLanguageFontSubstitution(const QStringList& privateFamilies) {
+  RememberedPrivateFamilies() = privateFamilies;
+  InstallLanguageFontSubstitution();
+}
+
+void InstallLanguageFontSubstitution() {
+  const QString name = QString::fromLatin1(kLanguageFontFamily);
+  QFont::removeSubstitutions(name);
+  QFont::insertSubstitutions(name, LanguageFontFamilies(RememberedPrivateFamilies()));
+}
+
 void ApplyFonts(dui::CPaintManagerUI* manager, const QString& family) {
+  // The program's font name is no font of this system: it stands for ours.
+  if (family == QLatin1String(kLanguageFontFamily)) InstallLanguageFontSubstitution();
   dui::CPaintManagerUI::RemoveAllSharedFonts();
   if (!manager) return;
   manager->RemoveAllFonts();

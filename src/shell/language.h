@@ -4,6 +4,7 @@
 // font table each language switch may rebuild.
 
 #include <QString>
+#include <QStringList>
 
 #include <filesystem>
 #include <vector>
@@ -49,6 +50,16 @@ bool WriteLanguageId(sys::SettingsStore& store, int id);
 
 // Whether a switch from index `from` to `to` rebuilds the fonts.
 bool LanguageSwitchRebuildsFonts(int from, int to);
+
+// The families the program's font name (kLanguageFontFamily) stands for, in
+// the order Qt tries them: the program's own fonts from "Font", then the
+// fonts present of the usual desktop families, Chinese, Japanese and Korean
+// ones included. Only families installed (or loaded) are listed.
+QStringList LanguageFontFamilies(const QStringList& privateFamilies);
+// Makes Qt resolve kLanguageFontFamily through LanguageFontFamilies(); the
+// private families are remembered for later calls without them.
+void InstallLanguageFontSubstitution(const QStringList& privateFamilies);
+void InstallLanguageFontSubstitution();
 
 // Replaces every shared font and the manager's own fonts with the program's
 // font table in the given family, and sets the default font.

@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     request.file = QString::fromLocal8Bit(cmd.screenshot.c_str());
     request.demo = cmd.demo;
     request.page = QString::fromStdString(cmd.page);
+    request.skin = QString::fromStdString(cmd.skin);
     const auto& tabs = shell::FeatureTabNames();
     const auto tab = std::find(tabs.begin(), tabs.end(), cmd.tab);
     request.tab = tab == tabs.end() ? 0 : static_cast<int>(tab - tabs.begin()) + 1;

@@ -39,7 +39,8 @@ namespace shell {
 namespace {
 
 constexpr const char* kTrayToolTip = "TALVO QM640";
-constexpr const char* kDemoText = "Demo";
+// Text id of the word the title and the tray tooltip add while the demo devices run.
+constexpr const char* kDemoTextId = "demo_title_text";
 constexpr const char* kAppIcon = "APP_ICON";
 constexpr const char* kLightControlOnText = "控制灯光";
 constexpr const char* kLightControlOffText = "不控制灯光";
@@ -259,6 +260,10 @@ void CMainWnd::BuildMessageTables() {
                   }});
   rows.push_back({WM_APPLY_LANGUAGE, [this, unhandled](dui::WPARAM w, dui::LPARAM, bool& h) {
                     ApplyLanguage(static_cast<int>(w));
+                    // The names the mouse and keyboard pages fill from their files follow.
+                    for (const auto* list : {&registry_.Mice(), &registry_.Keyboards()}) {
+                      for (devices::CTessaronUSBDevice* d : *list) d->LoadLightAndMacroNames();
+                    }
                     return unhandled(h);
                   }});
   rows.push_back({WM_DEVICE_ATTACHED, [this, unhandled](dui::WPARAM w, dui::LPARAM, bool& h) {
@@ -306,6 +311,7 @@ void CMainWnd::InitWindow() {
   dui::CResourceManager* rm = dui::CResourceManager::GetInstance();
   rm->SetTextQueryInterface(nullptr);  // unknown ids show as they are
   rm->LoadLanguage(QStringLiteral("lan_cn.xml"));
+  skinBackground_.Join();
   ResolveCaptionControls();
   SetIcon(QString::fromLatin1(kAppIcon));
   tray_.CreateTrayIcon(GetHWND(), QString::fromLatin1(kAppIcon), TitleText());
@@ -372,6 +378,7 @@ void CMainWnd::ReadScreenSize() {
 dui::LRESULT CMainWnd::OnDestroy(dui::WPARAM, dui::LPARAM, bool& handled) {
   tray_.DeleteTrayIcon();
   trayMenu_.reset();
+  skinBackground_.Leave();  // a skin change after this has no window to reach
   handled = false;  // the message table runs the shutdown
   dui::PostQuitMessage(0);
   return 0;
@@ -464,8 +471,10 @@ void CMainWnd::ExitProgram() {
 // --- demo devices --------------------------------------------------------------
 
 QString CMainWnd::TitleText() const {
-  return demo_ ? QStringLiteral("%1 %2").arg(QLatin1String(kTrayToolTip), QLatin1String(kDemoText))
-               : QString::fromLatin1(kTrayToolTip);
+  if (!demo_) return QString::fromLatin1(kTrayToolTip);
+  QString demo = dui::CResourceManager::GetInstance()->GetText(QString::fromLatin1(kDemoTextId));
+  if (demo.isEmpty()) demo = QStringLiteral("Demo");
+  return QStringLiteral("%1 %2").arg(QLatin1String(kTrayToolTip), demo);
 }
 
 void CMainWnd::SetDemoMode(bool on) {
@@ -519,6 +528,10 @@ void CMainWnd::ApplyLanguage(int index) {
   for (dui::HWND h : {forwardWnd_, colorWnd_, styleWnd_}) {
     if (h) dui::SendMessage(h, WM_APPLY_LANGUAGE, 0, 0);
   }
+  // The about window composes its version line from a text of the table.
+  if (aboutWnd_ && dui::IsWindow(aboutWnd_)) dui::SendMessage(aboutWnd_, WM_APPLY_LANGUAGE, 0, 0);
+  // The title composes the product name and the demo word.
+  SetDemoMode(demo_);
 }
 
 // --- host lighting -------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include "platform/ipc/program_handler.h"
 #include "shell/device_hook.h"
 #include "shell/device_registry.h"
+#include "shell/skin/root_background.h"
 #include "shell/thread_slots.h"
 
 namespace ipc {
@@ -262,6 +263,9 @@ class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler, 
   dui::HWND audioStyleWnd_ = nullptr;
   dui::HWND forwardWnd_ = nullptr;
   dui::HWND aboutWnd_ = nullptr;
+
+  // "root" takes the skin window's choices while the window exists.
+  skin::CRootBackground skinBackground_{&m_pm};
 
   // The audio-light styles: the style document and the current set.
   config_store::AudioStyleKeeper audioStyles_ = config_store::AudioStyleKeeper::Standard();

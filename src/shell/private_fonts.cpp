@@ -21,6 +21,16 @@ void CPrivateFont::Remove() {
   id_ = -1;
 }
 
+QStringList CPrivateFont::Families() const {
+  return id_ >= 0 ? QFontDatabase::applicationFontFamilies(id_) : QStringList();
+}
+
+QStringList CPrivateFonts::Families() const {
+  QStringList out;
+  for (const CPrivateFont& f : fonts_) out << f.Families();
+  return out;
+}
+
 int CPrivateFonts::LoadAll(const std::filesystem::path& dataDir) {
   int loaded = 0;
   for (size_t i = 0; i < fonts_.size(); ++i) loaded += fonts_[i].Load(dataDir / kPrivateFontFiles[i]) ? 1 : 0;

@@ -5,6 +5,7 @@
 // installed on the system.
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <filesystem>
@@ -23,6 +24,8 @@ class CPrivateFont {
   void Remove();
   bool Loaded() const { return id_ >= 0; }
   const std::filesystem::path& File() const { return file_; }
+  // The families the file brought (empty when it is not loaded).
+  QStringList Families() const;
 
  private:
   std::filesystem::path file_;
@@ -49,6 +52,8 @@ class CPrivateFonts {
   // Last loaded first.
   void RemoveAll();
   const CPrivateFont& At(size_t i) const { return fonts_[i]; }
+  // The families of every loaded file, in load order.
+  QStringList Families() const;
 
  private:
   std::array<CPrivateFont, kPrivateFontFiles.size()> fonts_;

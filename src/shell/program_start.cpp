@@ -1,5 +1,7 @@
 #include "shell/program_start.h"
 
+#include "shell/language.h"
+
 #include <QApplication>
 #include <QIcon>
 
@@ -32,6 +34,7 @@ bool CProgram::Start() {
     });
   }
   fonts_.LoadAll(sys::DataDir());
+  InstallLanguageFontSubstitution(fonts_.Families());
   if (!RegisterProductMessage()) return false;
 
   if (options_.singleInstance) {

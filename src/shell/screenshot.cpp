@@ -17,6 +17,7 @@
 #include "shell/msg_wnd.h"
 #include "shell/program_start.h"
 #include "shell/routing/route_device.h"
+#include "shell/skin/skin_screenshot.h"
 
 namespace shell {
 namespace {
@@ -141,7 +142,13 @@ int TakeScreenshot(const ScreenshotRequest& request) {
   std::unique_ptr<CMsgWnd> box;
   switch (which) {
     case ScreenshotWindow::Main:
-      image = Render(main->GetWidget());
+      if (request.skin.isEmpty()) {
+        image = Render(main->GetWidget());
+      } else {
+        QString error;
+        image = skin::RenderWithSkin(*main, request.skin, &error);
+        if (image.isNull()) std::cerr << "screenshot: " << error.toStdString() << "\n";
+      }
       break;
     case ScreenshotWindow::About:
       main->OpenAboutWindow();

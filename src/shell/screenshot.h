@@ -18,6 +18,10 @@ struct ScreenshotRequest {
   bool demo = false;  // with the emulated devices
   QString page;       // "mouse", "keyboard", "pad" or "headset": that device's page; empty: as it comes up
   int tab = 0;        // with page: feature tab 1-8 of the page (the profile bar's tabs); 0: as it comes up
+  // Main window only: "open" shows the skin window under its button; a
+  // picture's name ("aurora"), a colour ("#FF14243A") or "reset" is clicked
+  // in the skin window first. Empty: nothing.
+  QString skin;
 };
 
 // Runs the start-up, waits until the main window is up (and, for a page,

@@ -79,6 +79,11 @@ class WindowHost : public QWidget {
     QWidget::keyPressEvent(e);
   }
   void mousePressEvent(QMouseEvent* e) override {
+    // A press outside a pop-up comes to it while it is open: it ends it.
+    if (popup() && !rect().contains(e->position().toPoint())) {
+      close();
+      return;
+    }
     if (!owner_ || e->button() != Qt::LeftButton) return;
     const QPoint pt = e->position().toPoint();
     QWindow* w = windowHandle();

@@ -9,6 +9,7 @@ std::vector<RouteRow> AssembleRoutes() {
     std::vector<RouteRow> more = panel();
     rows.insert(rows.end(), more.begin(), more.end());
   }
+  for (RouteRow& row : SkinRows()) rows.push_back(row);
   return rows;
 }
 

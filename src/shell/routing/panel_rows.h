@@ -47,6 +47,9 @@ bool OnCapturedKey(CMainWnd& window, dui::WPARAM message, dui::LPARAM record);
 // The macro page of the mouse and the keyboard (macro_rows.cpp).
 std::vector<RouteRow> MacroRows();
 
+// The caption's skin button (shell/skin/skin_rows.cpp).
+std::vector<RouteRow> SkinRows();
+
 // Every panel's rows, in the order they are tried.
 std::vector<RouteRow> AssembleRoutes();
 
