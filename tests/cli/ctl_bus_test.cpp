@@ -192,7 +192,9 @@ TEST_F(CtlBusTest, ListBatteryLightAndProfilesThroughTheProgram) {
   EXPECT_EQ(Mouse()->ProfileBar()->GetSelectedIndex(), 1);
 
   EXPECT_EQ(Ctl({"info", "headset"}).code, 3);
-  EXPECT_EQ(Ctl({"dpi", "keyboard"}).code, 2);
+  r = Ctl({"dpi", "keyboard"});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("the keyboard has no DPI stages"), std::string::npos) << r.err;
 }
 
 TEST_F(CtlBusTest, AProfileSwitchWritesTheWholeProfileIntoTheMouse) {

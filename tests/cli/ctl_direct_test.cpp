@@ -494,7 +494,7 @@ TEST_F(CtlOtherDevicesTest, ValuesOutsideADevicesRangeAreRefusedWithTheRange) {
       {{"light", "headset", "9"}, 2, "light mode 9 is outside 0-8"},
       {{"light", "headset", "2", "--speed", "7"}, 2, "--speed 7 is outside 0-4"},
       {{"light", "pad", "2", "--direction", "1"}, 2, "the pad keeps its own effect direction"},
-      {{"dpi", "keyboard", "1", "800"}, 2, "only the mouse has DPI stages"},
+      {{"dpi", "keyboard", "1", "800"}, 2, "the keyboard has no DPI stages; only the mouse has DPI stages"},
       {{"dpi", "headset"}, 2, "only the mouse has DPI stages"},
       {{"battery", "headset"}, 1, "the headset has no battery"},
       {{"battery", "pad"}, 1, "the pad has no battery"},
