@@ -515,6 +515,30 @@ TEST_F(CtlOtherDevicesTest, ValuesOutsideADevicesRangeAreRefusedWithTheRange) {
   EXPECT_EQ(ActiveBlock(Headset()), headset);
 }
 
+TEST_F(CtlOtherDevicesTest, InfoShowsEachDevicesLimitsAndNoDpi) {
+  struct Case {
+    const char* device;
+    const char* link;
+    int keySlots;
+    int macroMemory;
+  };
+  // The emulated keyboard: 132 slots, 32 x 128 bytes of macro memory; the
+  // pad and the headset have neither; all three hold four on-board profiles.
+  const Case cases[] = {{"keyboard", "receiver", 132, 4096}, {"pad", "cable", 0, 0}, {"headset", "cable", 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    const Result r = Ctl({"info", c.device, "--json"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const Json::Value v = ParseJson(r.out);
+    EXPECT_EQ(v["kind"].asString(), c.device);
+    EXPECT_EQ(v["link"].asString(), c.link);
+    EXPECT_EQ(v["keySlots"].asInt(), c.keySlots);
+    EXPECT_EQ(v["macroMemory"].asInt(), c.macroMemory);
+    EXPECT_EQ(v["onboardProfiles"].asInt(), 4);
+    EXPECT_FALSE(v.isMember("dpiMin"));
+  }
+}
+
 // Layout index 1's factory function: where the emulated keyboard keeps that
 // key is looked up in its table as read before.
 TEST_F(CtlOtherDevicesTest, KeyboardProfileApplyWritesMacrosKeyTableAndBlock) {
