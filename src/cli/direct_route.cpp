@@ -218,7 +218,8 @@ Status DirectRoute::Battery(Kind kind, BatteryRecord* battery) {
 // ---- DPI -------------------------------------------------------------------------
 
 Status DirectRoute::GetDpi(Kind kind, DpiRecord* dpi) {
-  if (kind != Kind::kMouse) return Status::Fail(kExitUsage, "only the mouse has DPI stages");
+  if (kind != Kind::kMouse)
+    return Status::Fail(kExitUsage, "the " + Name(kind) + " has no DPI stages; only the mouse has DPI stages");
   std::unique_ptr<Opened> d;
   if (Status s = Open(kind, &d); !s.ok()) return s;
   mouse::MouseMemory m(d->transport);
@@ -232,7 +233,8 @@ Status DirectRoute::GetDpi(Kind kind, DpiRecord* dpi) {
 }
 
 Status DirectRoute::SetDpi(Kind kind, int stage, int value, DpiRecord* after) {
-  if (kind != Kind::kMouse) return Status::Fail(kExitUsage, "only the mouse has DPI stages");
+  if (kind != Kind::kMouse)
+    return Status::Fail(kExitUsage, "the " + Name(kind) + " has no DPI stages; only the mouse has DPI stages");
   if (stage < 1 || stage > mouse::kDpiStageCount)
     return Status::Fail(kExitUsage, "stage " + std::to_string(stage) + " is outside 1-" +
                                         std::to_string(mouse::kDpiStageCount));

@@ -212,7 +212,8 @@ RequestResult CMainWnd::Battery(const std::string& kind, std::vector<uint8_t>* p
 
 RequestResult CMainWnd::Dpi(const std::string& kind, int stage, int dpi, std::vector<uint8_t>* info,
                             std::vector<uint8_t>* settings, int* profile) {
-  if (kind != "mouse") return RequestResult::Fail(RequestResult::kOutOfRange, "only the mouse has DPI stages");
+  if (kind != "mouse")
+    return RequestResult::Fail(RequestResult::kOutOfRange, "the " + kind + " has no DPI stages; only the mouse has DPI stages");
   auto* mouse = dynamic_cast<devices::CTessaronMouseDevice*>(DeviceOf(registry_, kind, true));
   if (!mouse) return NoDevice(kind);
   if (!Answering(*mouse)) return NotAnswering(kind);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "config_store/basic_profile_data.h"
 #include "config_store/device_folders.h"
 #include "config_store/mouse_profile_data.h"
 #include "config_store/shoot_patterns.h"
@@ -191,7 +192,9 @@ TEST_F(CtlBusTest, ListBatteryLightAndProfilesThroughTheProgram) {
   EXPECT_EQ(Mouse()->ProfileBar()->GetSelectedIndex(), 1);
 
   EXPECT_EQ(Ctl({"info", "headset"}).code, 3);
-  EXPECT_EQ(Ctl({"dpi", "keyboard"}).code, 2);
+  r = Ctl({"dpi", "keyboard"});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("the keyboard has no DPI stages"), std::string::npos) << r.err;
 }
 
 TEST_F(CtlBusTest, AProfileSwitchWritesTheWholeProfileIntoTheMouse) {
@@ -258,6 +261,31 @@ TEST_F(CtlBusTest, PadLightGoesThroughTheProgramAndItsPageShowsIt) {
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.err.find("outside 0-8"), std::string::npos) << r.err;
   EXPECT_EQ(sim.Dump(Region::Memory, 0, 28), expected);
+
+  // A profile document applied through the program: added to the pad's
+  // profile bar, selected, written by the pad (mode 6, brightness 1, speed 0
+  // written as 4, colourful) and shown.
+  const fs::path file = MakeTempDir("ctl_bus") / "Calm.json";
+  ASSERT_EQ(Ctl({"profile", "export", "pad", QString::fromStdString(file.string())}).code, 0);
+  config_store::CBasicProfiledata doc("MousePad", 2);
+  doc.SetProfilePath(file);
+  doc.LoadProfile(file);
+  config_store::LightSetting calm = doc.GetLightSection();
+  calm.selectItem = 6;
+  calm.light = 1;
+  calm.speed = 0;
+  calm.multiColor = 1;
+  doc.SetLightSection(calm);
+  ASSERT_TRUE(doc.SaveProfile());
+  r = Ctl({"profile", "apply", "pad", QString::fromStdString(file.string())});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<uint8_t> applied = sim.Dump(Region::Memory, 0, 28);
+  EXPECT_EQ((std::vector<uint8_t>(applied.begin() + 1, applied.begin() + 4)), (std::vector<uint8_t>{0x06, 0x01, 0x04}));
+  EXPECT_EQ(applied[5], 1);
+  Settle();
+  EXPECT_EQ(pad->LightPanel()->GetMode(), 6);
+  ASSERT_NE(pad->ProfileBar(), nullptr);
+  EXPECT_EQ(pad->ProfileBar()->GetSelectedIndex(), 1);
 }
 
 }  // namespace

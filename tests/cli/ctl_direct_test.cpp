@@ -435,6 +435,39 @@ TEST_F(CtlDirectTest, LightChangesOnlyTheLightBytes) {
 
 class CtlOtherDevicesTest : public CtlDirectTest {
  protected:
+  // The keyboard's selected profile with F1 (layout index 1) on macro 0,
+  // whose events are given, and light mode 2 in blue at brightness 4, speed 1.
+  void PrepareKeyboardProfile(const std::vector<config_store::MacroEvent>& macro) {
+    config_store::ProfileList list;
+    ASSERT_TRUE(cli::LoadProfileList(cli::Kind::kKeyboard, list));
+    ASSERT_TRUE(list.Select(0));
+    const std::filesystem::path path = list.GetCurrentProfilePath();
+    config_store::CBasicProfiledata doc("keyboard", 0);
+    doc.SetProfilePath(path);
+    doc.LoadProfile(path);
+    auto keys = doc.GetKeyList();
+    ASSERT_GT(keys.size(), 1u);
+    ASSERT_EQ(keys[1].current.keyIndex, 1);
+    keys[1].current.SetCode(0x700000);
+    doc.SetKeyList(keys);
+    config_store::LightSetting light = doc.GetLightSection();
+    light.selectItem = 2;
+    light.light = 4;
+    light.speed = 1;
+    light.fx = 0;
+    light.multiColor = 0;
+    light.red = 0;
+    light.green = 0;
+    light.blue = 0xFF;
+    doc.SetLightSection(light);
+    ASSERT_TRUE(doc.SaveProfile());
+    config_store::MacroLibrary library;
+    library.SetFolder(sys::DeviceDataDir("keyboard"));
+    library.Load();
+    ASSERT_EQ(library.NewMacro(), 0);
+    ASSERT_TRUE(library.SaveEvents(0, macro));
+  }
+
   devsim::SimDevice& Sim(const std::string& kind) {
     return kind == "keyboard" ? Keyboard() : kind == "pad" ? Pad() : Headset();
   }
@@ -494,7 +527,7 @@ TEST_F(CtlOtherDevicesTest, ValuesOutsideADevicesRangeAreRefusedWithTheRange) {
       {{"light", "headset", "9"}, 2, "light mode 9 is outside 0-8"},
       {{"light", "headset", "2", "--speed", "7"}, 2, "--speed 7 is outside 0-4"},
       {{"light", "pad", "2", "--direction", "1"}, 2, "the pad keeps its own effect direction"},
-      {{"dpi", "keyboard", "1", "800"}, 2, "only the mouse has DPI stages"},
+      {{"dpi", "keyboard", "1", "800"}, 2, "the keyboard has no DPI stages; only the mouse has DPI stages"},
       {{"dpi", "headset"}, 2, "only the mouse has DPI stages"},
       {{"battery", "headset"}, 1, "the headset has no battery"},
       {{"battery", "pad"}, 1, "the pad has no battery"},
@@ -515,37 +548,34 @@ TEST_F(CtlOtherDevicesTest, ValuesOutsideADevicesRangeAreRefusedWithTheRange) {
   EXPECT_EQ(ActiveBlock(Headset()), headset);
 }
 
+TEST_F(CtlOtherDevicesTest, InfoShowsEachDevicesLimitsAndNoDpi) {
+  struct Case {
+    const char* device;
+    const char* link;
+    int keySlots;
+    int macroMemory;
+  };
+  // The emulated keyboard: 132 slots, 32 x 128 bytes of macro memory; the
+  // pad and the headset have neither; all three hold four on-board profiles.
+  const Case cases[] = {{"keyboard", "receiver", 132, 4096}, {"pad", "cable", 0, 0}, {"headset", "cable", 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    const Result r = Ctl({"info", c.device, "--json"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const Json::Value v = ParseJson(r.out);
+    EXPECT_EQ(v["kind"].asString(), c.device);
+    EXPECT_EQ(v["link"].asString(), c.link);
+    EXPECT_EQ(v["keySlots"].asInt(), c.keySlots);
+    EXPECT_EQ(v["macroMemory"].asInt(), c.macroMemory);
+    EXPECT_EQ(v["onboardProfiles"].asInt(), 4);
+    EXPECT_FALSE(v.isMember("dpiMin"));
+  }
+}
+
 // Layout index 1's factory function: where the emulated keyboard keeps that
 // key is looked up in its table as read before.
 TEST_F(CtlOtherDevicesTest, KeyboardProfileApplyWritesMacrosKeyTableAndBlock) {
-  config_store::ProfileList list;
-  ASSERT_TRUE(cli::LoadProfileList(cli::Kind::kKeyboard, list));
-  ASSERT_TRUE(list.Select(0));
-  const std::filesystem::path path = list.GetCurrentProfilePath();
-  config_store::CBasicProfiledata doc("keyboard", 0);
-  doc.SetProfilePath(path);
-  doc.LoadProfile(path);
-  auto keys = doc.GetKeyList();
-  ASSERT_GT(keys.size(), 1u);
-  ASSERT_EQ(keys[1].current.keyIndex, 1);
-  keys[1].current.SetCode(0x700000);
-  doc.SetKeyList(keys);
-  config_store::LightSetting light = doc.GetLightSection();
-  light.selectItem = 2;
-  light.light = 4;
-  light.speed = 1;
-  light.fx = 0;
-  light.multiColor = 0;
-  light.red = 0;
-  light.green = 0;
-  light.blue = 0xFF;
-  doc.SetLightSection(light);
-  ASSERT_TRUE(doc.SaveProfile());
-  config_store::MacroLibrary library;
-  library.SetFolder(sys::DeviceDataDir("keyboard"));
-  library.Load();
-  ASSERT_EQ(library.NewMacro(), 0);
-  ASSERT_TRUE(library.SaveEvents(0, {{1, 4, true, 20}, {1, 4, false, 30}}));
+  ASSERT_NO_FATAL_FAILURE(PrepareKeyboardProfile({{1, 4, true, 20}, {1, 4, false, 30}}));
 
   const std::vector<uint8_t> tableBefore = Keyboard().Dump(Region::KeyTable);
   const keyboard::KeyCode code = keyboard::LayoutCodes()[1];
@@ -600,6 +630,27 @@ TEST_F(CtlOtherDevicesTest, KeyboardProfileApplyWritesMacrosKeyTableAndBlock) {
   EXPECT_EQ(cut.code, 1);
   EXPECT_NE(cut.err.find("profile apply: writing the key table failed"), std::string::npos) << cut.err;
   EXPECT_EQ(std::count(cut.err.begin(), cut.err.end(), '\n'), 1) << cut.err;
+}
+
+TEST_F(CtlOtherDevicesTest, KeyboardMacrosThatDoNotFitWriteNothing) {
+  // 1100 events: 16 + 6 + 4400 bytes against 32 x 128; ((4422 - 4096) >> 2) + 1 too many.
+  ASSERT_NO_FATAL_FAILURE(PrepareKeyboardProfile(std::vector<config_store::MacroEvent>(1100, {1, 4, true, 5})));
+  const std::vector<uint8_t> block = Keyboard().Dump(Region::Memory, 0, 28);
+  const std::vector<uint8_t> table = Keyboard().Dump(Region::KeyTable);
+  Keyboard().ClearFrames();
+  const Result r = Ctl({"profile", "apply", "keyboard"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("the macros do not fit the keyboard's memory (82 events too many); nothing was written"),
+            std::string::npos)
+      << r.err;
+  for (const auto& f : Keyboard().Frames()) {
+    ASSERT_GT(f.request.size(), 3u);
+    EXPECT_NE(f.request[3], devlink::CMD_WRITE_MEMORY);
+    EXPECT_NE(f.request[3], devlink::CMD_WRITE_KEY_TABLE);
+    EXPECT_NE(f.request[3], devlink::CMD_WRITE_MACROS);
+  }
+  EXPECT_EQ(Keyboard().Dump(Region::Memory, 0, 28), block);
+  EXPECT_EQ(Keyboard().Dump(Region::KeyTable), table);
 }
 
 TEST_F(CtlOtherDevicesTest, PadAndHeadsetProfileApplyWriteTheirLightBlock) {
