@@ -62,6 +62,8 @@ bool CTessaronKeyboardDevice::EnsureProfileBar() {
   profileBar_->SetFolders(ProfileFolder(), DefaultProfilePath());
   profileBar_->InitProfiles();
   profileBar_->SelectTab(1);
+  // The keyboard has no cursor page.
+  if (dui::CControlUI* cursor = profileBar_->FindSubControl(QStringLiteral("cursor_Op_tab"))) cursor->SetVisible(false);
   profileBarReady_ = true;
   return true;
 }
@@ -386,6 +388,8 @@ void CTessaronKeyboardDevice::SetFunctionTab(int tab) {
     if (tab == 1) fn->SetEnabled(true);
     else if (tab == 2) fn->SetEnabled(false);
   }
+  // The picture's lights follow the tab at once.
+  RefreshPreview();
 }
 
 // --- power, link, events --------------------------------------------------------------

@@ -103,6 +103,9 @@ class CTessaronKeyboardDevice : public CTessaronUSBDevice {
   void SetAudioLightSetting(uint32_t w0, uint32_t w1, uint32_t w2) override;
   std::array<uint32_t, 3> GetAudioLightSetting(bool takeColour) override;
   void ResetEffectBuffers() override;
+  // The picture shows the lights on the lighting tab only; elsewhere its keys
+  // are dark, so their marks stand out.
+  void RefreshPreview() override;
   dui::CControlUI* PreviewArea() override { return nullptr; }
 
   // Key assignment panel: keys 0-125 that exist on the keyboard.
@@ -235,6 +238,7 @@ class CTessaronKeyboardDevice : public CTessaronUSBDevice {
   KeyboardStreamWorker stream_;
 
   // page
+  bool darkShown_ = false;  // the light buttons show black (not the lighting tab)
   LightPanelAudioView audioView_;
   QPointer<controls::CDeviceProfileUI> profileBar_;
   bool profileBarReady_ = false;

@@ -47,6 +47,9 @@ bool OnCapturedKey(CMainWnd& window, dui::WPARAM message, dui::LPARAM record);
 // The macro page of the mouse and the keyboard (macro_rows.cpp).
 std::vector<RouteRow> MacroRows();
 
+// The keyboard page's own rows (keyboard_rows.cpp).
+std::vector<RouteRow> KeyboardRows();
+
 // Every panel's rows, in the order they are tried.
 std::vector<RouteRow> AssembleRoutes();
 
