@@ -39,7 +39,12 @@ bool HasFactoryKey(int index) {
 
 CTessaronKeyboardDevice::CTessaronKeyboardDevice()
     : memory_(Transport()),
-      stream_([this](std::span<const uint8_t> frame) { return memory_.Stream(frame); }) {}
+      stream_([this](std::span<const uint8_t> frame) { return memory_.Stream(frame); }) {
+  // No slots until a read of the keyboard found them.
+  slots_.fill(keyboard::kNoSlot);
+  colourSlots_.fill(keyboard::kNoSlot);
+  streamSlots_.fill(keyboard::kNoSlot);
+}
 
 CTessaronKeyboardDevice::~CTessaronKeyboardDevice() {
   // The light thread feeds the stream worker and both use this class's
@@ -171,10 +176,10 @@ bool CTessaronKeyboardDevice::AttachRead() {
     sys::DebugDeviceFault(GetDeviceName() + ": the keyboard reports " + std::to_string(memory_.SlotCount()) +
                           " key slots, more than its key table can hold; its keys are not written");
   }
-  if (r != keyboard::KeyboardMemory::AttachResult::kDone) {
+  if (r == keyboard::KeyboardMemory::AttachResult::kTableTooLarge) {
     slots_.fill(keyboard::kNoSlot);
     colourSlots_.fill(keyboard::kNoSlot);
-  } else {
+  } else if (r == keyboard::KeyboardMemory::AttachResult::kDone) {
     const keyboard::SlotMap& found = memory_.FoundSlots();
     keyboard::SlotMap map = found;
     const std::filesystem::path folder = ProfileFolder();
@@ -186,11 +191,14 @@ bool CTessaronKeyboardDevice::AttachRead() {
       const SlotMapStore store(folder, identity);
       const KeySlotMap resolved =
           store.Resolve(found, memory_.SlotCount(), keyboard::kNoSlot,
-                        [&codes](std::span<const uint8_t> map) { return keyboard::IsComplete(map, codes); });
+                        [&codes](std::span<const uint8_t> m) { return keyboard::IsComplete(m, codes); });
       if (resolved.size() == map.size()) std::copy(resolved.begin(), resolved.end(), map.begin());
     }
     slots_ = map;
     colourSlots_ = keyboard::ColourSlots(slots_, memory_.KeyIndex(), memory_.SlotCount());
+  } else {
+    // Closed, asleep or a failed frame: what the last good read found stays.
+    return false;
   }
   {
     std::lock_guard lock(PreviewLock());

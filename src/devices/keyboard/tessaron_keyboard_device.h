@@ -228,7 +228,6 @@ class CTessaronKeyboardDevice : public CTessaronUSBDevice {
   keyboard::engine::EffectRandom random_;
   int engineMode_ = -1;
   bool recordsPresent_ = false;
-  std::atomic<int> previewMode_{0};  // the mode the light thread runs, for NeedsEveryPass/PreviewInvisible
   keyboard::SlotMap streamSlots_{};  // copy of colourSlots_ for the light thread
   int streamSlotCount_ = 0;
   std::vector<uint8_t> streamFrame_;

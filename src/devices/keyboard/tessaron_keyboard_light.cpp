@@ -70,7 +70,6 @@ void CTessaronKeyboardDevice::ApplyLightToEngine(const LightSetting& light, bool
       engine::InitialiseMode(s, kb_);
       engineMode_ = mode;
     }
-    previewMode_.store(mode);
   }
   if (!colours.empty()) ShowColoursInFrame(colours);
   // Wakes the light thread with everything in place.
@@ -241,12 +240,12 @@ bool CTessaronKeyboardDevice::IsStaticMode(int mode) const {
 
 bool CTessaronKeyboardDevice::NeedsEveryPass() const {
   // The stream goes out on every tick; per-LED records animate on their own.
-  return recordsPresent_ || IsStreamedMode(previewMode_.load());
+  return recordsPresent_ || IsStreamedMode(const_cast<CTessaronKeyboardDevice*>(this)->Engine().mode);
 }
 
 bool CTessaronKeyboardDevice::PreviewInvisible() const {
   // The streamed modes light the keyboard itself, seen or not.
-  if (IsStreamedMode(previewMode_.load())) return IsSuspended();
+  if (IsStreamedMode(const_cast<CTessaronKeyboardDevice*>(this)->Engine().mode)) return IsSuspended();
   return CTessaronUSBDevice::PreviewInvisible();
 }
 
