@@ -79,6 +79,14 @@ void PaintOff(RouteCall& c) {
   if (auto* k = Keyboard(c)) k->SetCustomEditMode(0);
 }
 
+// The paint choice is an option pair: selecting one (by click or by key)
+// counts like its click.
+void PaintChosen(RouteCall& c) {
+  if (!Checked(c)) return;
+  if (c.name.compare(QLatin1String("custom_off_color_btn"), Qt::CaseInsensitive) == 0) PaintOff(c);
+  else PaintBright(c);
+}
+
 void SelectionEnd(RouteCall& c) {
   if (auto* k = Keyboard(c)) k->ApplyKeySelection();
 }
@@ -97,6 +105,8 @@ std::vector<RouteRow> KeyboardRows() {
       Exact(kClick, "reset_repeat_btn", Gate::kKeyboard, &ResetRepeat, kKeyboardPage),
       Exact(kClick, "custom_bright_color_btn", Gate::kKeyboard, &PaintBright, kKeyboardPage),
       Exact(kClick, "custom_off_color_btn", Gate::kKeyboard, &PaintOff, kKeyboardPage),
+      Exact(kSelectChanged, "custom_bright_color_btn", Gate::kKeyboard, &PaintChosen, kKeyboardPage),
+      Exact(kSelectChanged, "custom_off_color_btn", Gate::kKeyboard, &PaintChosen, kKeyboardPage),
       Exact("click_select_end", devices::kKeyboardSelectPanel, Gate::kKeyboard, &SelectionEnd, kKeyboardPage),
   };
 }

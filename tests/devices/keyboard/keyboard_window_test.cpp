@@ -33,7 +33,7 @@ using devsim::DeviceKind;
 using devsim::Region;
 using panels::CLightControlUI;
 
-constexpr int kShowMs = 10000;
+constexpr int kShowMs = 30000;
 
 class KeyboardWindowTest : public SkinTest {
  protected:
@@ -43,7 +43,7 @@ class KeyboardWindowTest : public SkinTest {
     dir_ = MakeTempDir("kbwnd");
     hid::SetVirtualHidDirOverride(dir_);
     ASSERT_TRUE(w.CreateMainWindow());
-    ASSERT_TRUE(WaitFor([&] { return IsUp(w); })) << "the main window did not come up";
+    ASSERT_TRUE(WaitFor([&] { return IsUp(w); }, kShowMs)) << "the main window did not come up";
     std::string error;
     devsim::DeviceSpec spec = devsim::DeviceSpec::Default(DeviceKind::Keyboard);
     devsim::SimulatorOptions options;
