@@ -150,6 +150,8 @@ void CTessaronKeyboardDevice::LoadLightAndMacroNames() {
   const Json::Value lightConfig =
       folder.empty() ? Json::Value() : json.ParseJsonFile(folder / (GetLightConfigName() + ".config"));
   customNames_ = config_store::ReadCustomLightNames(lightConfig, GetDefaultLightIndex());
+  // The group names are composed in the current language.
+  ShowCustomGroups();
 }
 
 int CTessaronKeyboardDevice::MacroCount() const {

@@ -148,7 +148,10 @@ class CTessaronKeyboardDevice : public CTessaronUSBDevice {
   void SetRepeatDelay(int option);
   void ResetRepeatField();
 
-  // Audio from the companion (UI thread).
+  // Audio from the companion (UI thread): the main window hands the first
+  // keyboard the band means and the six bytes.
+  void ReceiveAudioLevels(std::span<const int32_t, kKeyboardAudioBands> bands) override { TakeAudioLevels(bands); }
+  void ReceiveAudioBytes(std::span<const uint8_t, kAudioByteCount> bytes) override { TakeAudioBytes(bytes); }
   void TakeAudioLevels(std::span<const int32_t> levels);
   void TakeAudioBytes(std::span<const uint8_t> bytes);
 
@@ -180,6 +183,8 @@ class CTessaronKeyboardDevice : public CTessaronUSBDevice {
   void AfterPreviewPass() override;
   bool NeedsEveryPass() const override;
   bool PreviewInvisible() const override;
+  // A synchronised frame goes to the keyboard itself through the stream.
+  void AfterSyncFrame() override;
   void OnEventUsage(uint16_t usage) override;
 
  private:
@@ -201,6 +206,8 @@ class CTessaronKeyboardDevice : public CTessaronUSBDevice {
   void ShowCustomGroups();
   void ShowRepeatDelayLabel();
   static bool IsStreamedMode(int mode) { return mode == 29 || mode == 30; }
+  // Hands the working frame to the stream worker (preview lock held).
+  void OfferStreamFrame();
 
   // profile and names
   config_store::CKeyboardProfiledata profile_;

@@ -252,8 +252,14 @@ bool CTessaronKeyboardDevice::PreviewInvisible() const {
 void CTessaronKeyboardDevice::AfterPreviewPass() {
   effects::PreviewLeds& leds = Leds();
   if (recordsPresent_) engine::RunLedRecords(leds.records, leds.states, leds.frame, PassNowMs());
-  if (!IsStreamedMode(Engine().mode) || streamSlotCount_ <= 0 || !GetHostLighting()) return;
-  keyboard::BuildStreamFrame(leds.frame, streamSlots_, streamSlotCount_, streamFrame_);
+  if (IsStreamedMode(Engine().mode)) OfferStreamFrame();
+}
+
+void CTessaronKeyboardDevice::AfterSyncFrame() { OfferStreamFrame(); }
+
+void CTessaronKeyboardDevice::OfferStreamFrame() {
+  if (streamSlotCount_ <= 0 || !GetHostLighting()) return;
+  keyboard::BuildStreamFrame(Leds().frame, streamSlots_, streamSlotCount_, streamFrame_);
   stream_.Offer(streamFrame_);
   streamOffered_.fetch_add(1);
 }

@@ -661,8 +661,10 @@ TEST_F(KeyboardDeviceTest, HostColourOfModeThirtyReachesTheKeyboardScaledByTheLe
   PokeBlockFor(30, 4, 2, 0, 0, 0, 0);
   CTessaronKeyboardDevice& kb = Keyboard(Profile(LightInfo(30, 4, 2, 0, 0, 0, 0)));
   Attach(kb);
-  const uint8_t bytes[] = {255, 1, 0, 9, 9, 9};
-  kb.TakeAudioBytes(bytes);
+  // As the main window hands the companion's bytes to the first keyboard.
+  const std::array<uint8_t, 6> bytes = {255, 1, 0, 9, 9, 9};
+  devices::CTessaronUSBDevice& device = kb;
+  device.ReceiveAudioBytes(bytes);
   const uint32_t before = Sim().LightFrames();
   const uint64_t t0 = sys::TickMs() + 1000;
   for (uint64_t now = t0; now < t0 + 4 * 16; now += 16) kb.PreviewPass(now);
@@ -688,9 +690,10 @@ TEST_F(KeyboardDeviceTest, LightThreadStreamsUntilTheKeyboardGoes) {
   CTessaronKeyboardDevice& kb = Keyboard(Profile(LightInfo(29, 4, 4, 1, 0, 0, 0)));
   kb.OnAttached();
   EXPECT_TRUE(kb.IsLightThreadRunning());
-  const int32_t levels[25] = {2000, 1500, 1000, 500, 0};
+  const std::array<int32_t, 25> levels = {2000, 1500, 1000, 500, 0, 2147483647, -2147483647 - 1};
+  devices::CTessaronUSBDevice& device = kb;
   for (int i = 0; i < 400 && Sim().LightFrames() < 5; ++i) {
-    kb.TakeAudioLevels(levels);
+    device.ReceiveAudioLevels(levels);
     usleep(5000);
   }
   EXPECT_GE(Sim().LightFrames(), 5u);
