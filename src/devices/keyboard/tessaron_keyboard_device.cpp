@@ -16,6 +16,7 @@
 #include "config_store/text_util.h"
 #include "device_link/command_set.h"
 #include "devices/base/slot_map_store.h"
+#include "devices/keyboard/keyboard_profile_write.h"
 #include "panels/device_list/mp_device_power_ui.h"
 #include "panels/light/light_control_ui.h"
 #include "platform/dui/messages.h"
@@ -254,6 +255,45 @@ void CTessaronKeyboardDevice::OnSyncRequest() {
   }
   ReadActiveBlock();
   RefreshUi();
+}
+
+int CTessaronKeyboardDevice::Commit() {
+  if (!IsOpen()) return devlink::RESULT_NOT_DONE;
+  ReloadFromProfile();
+  RefreshUi();
+  if (!blockRead_) {
+    // The keyboard's own bytes of the block come from a read.
+    keyboard::SettingsBlock block{};
+    int active = 0;
+    if (!memory_.ReadActiveBlock(&block, &active)) {
+      sys::DebugOutF("%s: the settings block could not be read; the profile was not written", GetDeviceName().c_str());
+      return devlink::RESULT_NOT_DONE;
+    }
+    block[keyboard::block::kCleared] = 0;
+    std::lock_guard lock(copyLock_);
+    copy_ = block;
+    blockRead_ = true;
+  }
+  keyboard::ProfileSource source;
+  source.block = Source();
+  source.keys = keys_;
+  source.keySlots = slots_;
+  source.folder = ProfileFolder();
+  const keyboard::ProfileBuild build = keyboard::BuildProfileImages(memory_, BlockCopy(), source);
+  if (!build.ok()) {
+    sys::DebugOutF("%s: the profile cannot go into the keyboard (%d, %d events too many); nothing written",
+                   GetDeviceName().c_str(), static_cast<int>(build.status), build.overflowEvents);
+    return devlink::RESULT_NOT_DONE;
+  }
+  const keyboard::ProfileStep failed = keyboard::WriteProfileImages(memory_, build.images);
+  if (failed != keyboard::ProfileStep::kNone) {
+    sys::DebugOutF("%s: the profile stopped at %s", GetDeviceName().c_str(),
+                   std::string(keyboard::ProfileStepText(failed)).c_str());
+    return devlink::RESULT_NOT_DONE;
+  }
+  std::lock_guard lock(copyLock_);
+  copy_ = build.images.settings;
+  return devlink::RESULT_OK;
 }
 
 keyboard::SettingsBlock CTessaronKeyboardDevice::BlockCopy() const {

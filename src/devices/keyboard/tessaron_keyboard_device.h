@@ -76,6 +76,10 @@ class CTessaronKeyboardDevice : public CTessaronUSBDevice {
   int SyncLightState() override;
   void OnAttached() override;
   void OnSyncRequest() override;
+  // The profile just chosen goes into the keyboard as a whole: macros, key
+  // table, settings block (all built first; nothing is written when the
+  // macros do not fit). RESULT_OK when all three were written.
+  int Commit() override;
   void ReadPowerStatus() override;
   bool CheckLink() override;
   int ReloadFromProfile() override;

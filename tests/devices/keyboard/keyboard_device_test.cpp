@@ -603,6 +603,18 @@ TEST_F(KeyboardDeviceTest, PowerOverTheReceiverAndEventReports) {
   EXPECT_FALSE(kb.ProfileChangedOnKeyboard());
 }
 
+TEST_F(KeyboardDeviceTest, AProfileSwitchWritesTheWholeProfile) {
+  PokeBlockFor(6, 4, 2, 0, 1, 2, 3);
+  CTessaronKeyboardDevice& kb =
+      Keyboard(Profile(LightInfo(3, 2, 1, 1, 9, 8, 7), System(2), KeyList({{kQ, Code(0x20, 0x00, 0x4A)}})));
+  ASSERT_TRUE(kb.AttachRead());
+  const size_t q = EmulatorSlot(kQ);
+  ASSERT_EQ(kb.Commit(), devlink::RESULT_OK);
+  EXPECT_EQ(Sim().Dump(Region::Memory, 0, 9), (std::vector<uint8_t>{0x00, 0x03, 0x02, 0x03, 0x00, 0x01, 9, 8, 7}));
+  EXPECT_EQ(Sim().Dump(Region::Memory, 22, 1), std::vector<uint8_t>{0x02});
+  EXPECT_EQ(Sim().Dump(Region::KeyTable, 3 * q, 3), (std::vector<uint8_t>{0x20, 0x00, 0x4A}));
+}
+
 // --- light loop and stream ---------------------------------------------------------------------
 
 TEST_F(KeyboardDeviceTest, SpeedsZeroToFourStepEvery144To16Ms) {
