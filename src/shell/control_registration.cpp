@@ -3,6 +3,7 @@
 #include "controls/custom_controls.h"
 #include "devices/base/tessaron_usb_device.h"
 #include "devices/headset/hs6533_device.h"
+#include "devices/keyboard/tessaron_keyboard_device.h"
 #include "devices/mouse/tessaron_mouse_device.h"
 #include "devices/pad/tessaron_mouse_pad_device.h"
 #include "panels/panel_classes.h"
@@ -24,6 +25,8 @@ dui::CControlUI* CreateDeviceObject(const QString& element) {
     return new devices::CTessaronMouseDevice();
   if (element.compare(QLatin1String(devices::CTessaronMousePadDevice::kClassName), Qt::CaseInsensitive) == 0)
     return new devices::CTessaronMousePadDevice();
+  if (element.compare(QLatin1String(devices::CTessaronKeyboardDevice::kClassName), Qt::CaseInsensitive) == 0)
+    return new devices::CTessaronKeyboardDevice();
   return nullptr;
 }
 

@@ -51,7 +51,9 @@ class TestMainWnd : public shell::CMainWnd {
 };
 
 // Runs the event loop (and pending layouts) until pred holds or time is up.
-bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 5000);
+// The default is generous: under the sanitizers on a busy machine the window
+// builds the mouse's and the keyboard's pages at start in several seconds.
+bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 20000);
 void Settle();
 // A main window destroyed outside the message loop asks the loop to quit;
 // this takes that request back so it cannot end a later test's event loops.

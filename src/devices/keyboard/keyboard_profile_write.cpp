@@ -6,14 +6,14 @@
 namespace keyboard {
 
 ProfileSource ProfileSourceFromDocument(config_store::CKeyboardProfiledata& profile, std::vector<int> modeCodes,
-                                        int groupsOffered, const SlotMap& slots, const std::filesystem::path& folder) {
+                                        int groupsOffered, const SlotMap& keySlots, const std::filesystem::path& folder) {
   ProfileSource s;
   s.block.light = profile.GetLightSection();
   s.block.system = profile.GetSystemStages();
   s.block.modeCodes = std::move(modeCodes);
   s.block.groupsOffered = groupsOffered;
   s.keys = profile.GetKeyList();
-  s.slots = slots;
+  s.keySlots = keySlots;
   s.folder = folder;
   return s;
 }
@@ -35,8 +35,8 @@ ProfileBuild BuildProfileImages(const KeyboardMemory& memory, const SettingsBloc
   library.Load();
   const int macroCount = library.Count();
   b.images.keyTable =
-      BuildKeyTable(memory.KeyTableCopy(), memory.SlotCount(), source.keys, source.slots, macroCount);
-  const std::vector<int> ids = UsedMacroIds(source.keys, source.slots, macroCount);
+      BuildKeyTable(memory.KeyTableCopy(), memory.SlotCount(), source.keys, source.keySlots, macroCount);
+  const std::vector<int> ids = UsedMacroIds(source.keys, source.keySlots, macroCount);
   if (!ids.empty()) {
     std::vector<std::vector<config_store::MacroEvent>> lists;
     for (int id : ids) lists.push_back(library.LoadEvents(id));

@@ -24,14 +24,14 @@ namespace keyboard {
 struct ProfileSource {
   BlockSource block;
   std::vector<config_store::KeyAssignmentEntry> keys;
-  SlotMap slots{};                // layout index -> key slot (the attach read's, or the kept map)
+  SlotMap keySlots{};             // layout index -> key slot (the attach read's, or the kept map)
   std::filesystem::path folder;   // the keyboard's user data folder: its macro library
 };
 
 // The source as a profile document holds it. groupsOffered: the custom
 // groups the page offers.
 ProfileSource ProfileSourceFromDocument(config_store::CKeyboardProfiledata& profile, std::vector<int> modeCodes,
-                                        int groupsOffered, const SlotMap& slots, const std::filesystem::path& folder);
+                                        int groupsOffered, const SlotMap& keySlots, const std::filesystem::path& folder);
 
 struct ProfileImages {
   SettingsBlock settings{};

@@ -16,6 +16,7 @@
 #include "config_store/text_util.h"
 #include "device_link/command_set.h"
 #include "devices/base/slot_map_store.h"
+#include "devices/keyboard/keyboard_profile_write.h"
 #include "panels/device_list/mp_device_power_ui.h"
 #include "panels/light/light_control_ui.h"
 #include "platform/dui/messages.h"
@@ -39,7 +40,12 @@ bool HasFactoryKey(int index) {
 
 CTessaronKeyboardDevice::CTessaronKeyboardDevice()
     : memory_(Transport()),
-      stream_([this](std::span<const uint8_t> frame) { return memory_.Stream(frame); }) {}
+      stream_([this](std::span<const uint8_t> frame) { return memory_.Stream(frame); }) {
+  // No slots until a read of the keyboard found them.
+  slots_.fill(keyboard::kNoSlot);
+  colourSlots_.fill(keyboard::kNoSlot);
+  streamSlots_.fill(keyboard::kNoSlot);
+}
 
 CTessaronKeyboardDevice::~CTessaronKeyboardDevice() {
   // The light thread feeds the stream worker and both use this class's
@@ -62,6 +68,8 @@ bool CTessaronKeyboardDevice::EnsureProfileBar() {
   profileBar_->SetFolders(ProfileFolder(), DefaultProfilePath());
   profileBar_->InitProfiles();
   profileBar_->SelectTab(1);
+  // The keyboard has no cursor page.
+  if (dui::CControlUI* cursor = profileBar_->FindSubControl(QStringLiteral("cursor_Op_tab"))) cursor->SetVisible(false);
   profileBarReady_ = true;
   return true;
 }
@@ -143,6 +151,8 @@ void CTessaronKeyboardDevice::LoadLightAndMacroNames() {
   const Json::Value lightConfig =
       folder.empty() ? Json::Value() : json.ParseJsonFile(folder / (GetLightConfigName() + ".config"));
   customNames_ = config_store::ReadCustomLightNames(lightConfig, GetDefaultLightIndex());
+  // The group names are composed in the current language.
+  ShowCustomGroups();
 }
 
 int CTessaronKeyboardDevice::MacroCount() const {
@@ -169,10 +179,10 @@ bool CTessaronKeyboardDevice::AttachRead() {
     sys::DebugDeviceFault(GetDeviceName() + ": the keyboard reports " + std::to_string(memory_.SlotCount()) +
                           " key slots, more than its key table can hold; its keys are not written");
   }
-  if (r != keyboard::KeyboardMemory::AttachResult::kDone) {
+  if (r == keyboard::KeyboardMemory::AttachResult::kTableTooLarge) {
     slots_.fill(keyboard::kNoSlot);
     colourSlots_.fill(keyboard::kNoSlot);
-  } else {
+  } else if (r == keyboard::KeyboardMemory::AttachResult::kDone) {
     const keyboard::SlotMap& found = memory_.FoundSlots();
     keyboard::SlotMap map = found;
     const std::filesystem::path folder = ProfileFolder();
@@ -184,11 +194,14 @@ bool CTessaronKeyboardDevice::AttachRead() {
       const SlotMapStore store(folder, identity);
       const KeySlotMap resolved =
           store.Resolve(found, memory_.SlotCount(), keyboard::kNoSlot,
-                        [&codes](std::span<const uint8_t> map) { return keyboard::IsComplete(map, codes); });
+                        [&codes](std::span<const uint8_t> m) { return keyboard::IsComplete(m, codes); });
       if (resolved.size() == map.size()) std::copy(resolved.begin(), resolved.end(), map.begin());
     }
     slots_ = map;
     colourSlots_ = keyboard::ColourSlots(slots_, memory_.KeyIndex(), memory_.SlotCount());
+  } else {
+    // Closed, asleep or a failed frame: what the last good read found stays.
+    return false;
   }
   {
     std::lock_guard lock(PreviewLock());
@@ -242,6 +255,45 @@ void CTessaronKeyboardDevice::OnSyncRequest() {
   }
   ReadActiveBlock();
   RefreshUi();
+}
+
+int CTessaronKeyboardDevice::Commit() {
+  if (!IsOpen()) return devlink::RESULT_NOT_DONE;
+  ReloadFromProfile();
+  RefreshUi();
+  if (!blockRead_) {
+    // The keyboard's own bytes of the block come from a read.
+    keyboard::SettingsBlock block{};
+    int active = 0;
+    if (!memory_.ReadActiveBlock(&block, &active)) {
+      sys::DebugOutF("%s: the settings block could not be read; the profile was not written", GetDeviceName().c_str());
+      return devlink::RESULT_NOT_DONE;
+    }
+    block[keyboard::block::kCleared] = 0;
+    std::lock_guard lock(copyLock_);
+    copy_ = block;
+    blockRead_ = true;
+  }
+  keyboard::ProfileSource source;
+  source.block = Source();
+  source.keys = keys_;
+  source.keySlots = slots_;
+  source.folder = ProfileFolder();
+  const keyboard::ProfileBuild build = keyboard::BuildProfileImages(memory_, BlockCopy(), source);
+  if (!build.ok()) {
+    sys::DebugOutF("%s: the profile cannot go into the keyboard (%d, %d events too many); nothing written",
+                   GetDeviceName().c_str(), static_cast<int>(build.status), build.overflowEvents);
+    return devlink::RESULT_NOT_DONE;
+  }
+  const keyboard::ProfileStep failed = keyboard::WriteProfileImages(memory_, build.images);
+  if (failed != keyboard::ProfileStep::kNone) {
+    sys::DebugOutF("%s: the profile stopped at %s", GetDeviceName().c_str(),
+                   std::string(keyboard::ProfileStepText(failed)).c_str());
+    return devlink::RESULT_NOT_DONE;
+  }
+  std::lock_guard lock(copyLock_);
+  copy_ = build.images.settings;
+  return devlink::RESULT_OK;
 }
 
 keyboard::SettingsBlock CTessaronKeyboardDevice::BlockCopy() const {
@@ -386,6 +438,8 @@ void CTessaronKeyboardDevice::SetFunctionTab(int tab) {
     if (tab == 1) fn->SetEnabled(true);
     else if (tab == 2) fn->SetEnabled(false);
   }
+  // The picture's lights follow the tab at once.
+  RefreshPreview();
 }
 
 // --- power, link, events --------------------------------------------------------------

@@ -76,6 +76,10 @@ class CTessaronKeyboardDevice : public CTessaronUSBDevice {
   int SyncLightState() override;
   void OnAttached() override;
   void OnSyncRequest() override;
+  // The profile just chosen goes into the keyboard as a whole: macros, key
+  // table, settings block (all built first; nothing is written when the
+  // macros do not fit). RESULT_OK when all three were written.
+  int Commit() override;
   void ReadPowerStatus() override;
   bool CheckLink() override;
   int ReloadFromProfile() override;
@@ -103,6 +107,9 @@ class CTessaronKeyboardDevice : public CTessaronUSBDevice {
   void SetAudioLightSetting(uint32_t w0, uint32_t w1, uint32_t w2) override;
   std::array<uint32_t, 3> GetAudioLightSetting(bool takeColour) override;
   void ResetEffectBuffers() override;
+  // The picture shows the lights on the lighting tab only; elsewhere its keys
+  // are dark, so their marks stand out.
+  void RefreshPreview() override;
   dui::CControlUI* PreviewArea() override { return nullptr; }
 
   // Key assignment panel: keys 0-125 that exist on the keyboard.
@@ -145,7 +152,10 @@ class CTessaronKeyboardDevice : public CTessaronUSBDevice {
   void SetRepeatDelay(int option);
   void ResetRepeatField();
 
-  // Audio from the companion (UI thread).
+  // Audio from the companion (UI thread): the main window hands the first
+  // keyboard the band means and the six bytes.
+  void ReceiveAudioLevels(std::span<const int32_t, kKeyboardAudioBands> bands) override { TakeAudioLevels(bands); }
+  void ReceiveAudioBytes(std::span<const uint8_t, kAudioByteCount> bytes) override { TakeAudioBytes(bytes); }
   void TakeAudioLevels(std::span<const int32_t> levels);
   void TakeAudioBytes(std::span<const uint8_t> bytes);
 
@@ -177,6 +187,8 @@ class CTessaronKeyboardDevice : public CTessaronUSBDevice {
   void AfterPreviewPass() override;
   bool NeedsEveryPass() const override;
   bool PreviewInvisible() const override;
+  // A synchronised frame goes to the keyboard itself through the stream.
+  void AfterSyncFrame() override;
   void OnEventUsage(uint16_t usage) override;
 
  private:
@@ -198,6 +210,8 @@ class CTessaronKeyboardDevice : public CTessaronUSBDevice {
   void ShowCustomGroups();
   void ShowRepeatDelayLabel();
   static bool IsStreamedMode(int mode) { return mode == 29 || mode == 30; }
+  // Hands the working frame to the stream worker (preview lock held).
+  void OfferStreamFrame();
 
   // profile and names
   config_store::CKeyboardProfiledata profile_;
@@ -225,7 +239,6 @@ class CTessaronKeyboardDevice : public CTessaronUSBDevice {
   keyboard::engine::EffectRandom random_;
   int engineMode_ = -1;
   bool recordsPresent_ = false;
-  std::atomic<int> previewMode_{0};  // the mode the light thread runs, for NeedsEveryPass/PreviewInvisible
   keyboard::SlotMap streamSlots_{};  // copy of colourSlots_ for the light thread
   int streamSlotCount_ = 0;
   std::vector<uint8_t> streamFrame_;
@@ -235,6 +248,7 @@ class CTessaronKeyboardDevice : public CTessaronUSBDevice {
   KeyboardStreamWorker stream_;
 
   // page
+  bool darkShown_ = false;  // the light buttons show black (not the lighting tab)
   LightPanelAudioView audioView_;
   QPointer<controls::CDeviceProfileUI> profileBar_;
   bool profileBarReady_ = false;

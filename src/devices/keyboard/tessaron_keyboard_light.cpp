@@ -70,7 +70,6 @@ void CTessaronKeyboardDevice::ApplyLightToEngine(const LightSetting& light, bool
       engine::InitialiseMode(s, kb_);
       engineMode_ = mode;
     }
-    previewMode_.store(mode);
   }
   if (!colours.empty()) ShowColoursInFrame(colours);
   // Wakes the light thread with everything in place.
@@ -241,20 +240,26 @@ bool CTessaronKeyboardDevice::IsStaticMode(int mode) const {
 
 bool CTessaronKeyboardDevice::NeedsEveryPass() const {
   // The stream goes out on every tick; per-LED records animate on their own.
-  return recordsPresent_ || IsStreamedMode(previewMode_.load());
+  return recordsPresent_ || IsStreamedMode(const_cast<CTessaronKeyboardDevice*>(this)->Engine().mode);
 }
 
 bool CTessaronKeyboardDevice::PreviewInvisible() const {
   // The streamed modes light the keyboard itself, seen or not.
-  if (IsStreamedMode(previewMode_.load())) return IsSuspended();
+  if (IsStreamedMode(const_cast<CTessaronKeyboardDevice*>(this)->Engine().mode)) return IsSuspended();
   return CTessaronUSBDevice::PreviewInvisible();
 }
 
 void CTessaronKeyboardDevice::AfterPreviewPass() {
   effects::PreviewLeds& leds = Leds();
   if (recordsPresent_) engine::RunLedRecords(leds.records, leds.states, leds.frame, PassNowMs());
-  if (!IsStreamedMode(Engine().mode) || streamSlotCount_ <= 0 || !GetHostLighting()) return;
-  keyboard::BuildStreamFrame(leds.frame, streamSlots_, streamSlotCount_, streamFrame_);
+  if (IsStreamedMode(Engine().mode)) OfferStreamFrame();
+}
+
+void CTessaronKeyboardDevice::AfterSyncFrame() { OfferStreamFrame(); }
+
+void CTessaronKeyboardDevice::OfferStreamFrame() {
+  if (streamSlotCount_ <= 0 || !GetHostLighting()) return;
+  keyboard::BuildStreamFrame(Leds().frame, streamSlots_, streamSlotCount_, streamFrame_);
   stream_.Offer(streamFrame_);
   streamOffered_.fetch_add(1);
 }

@@ -179,4 +179,30 @@ void CTessaronKeyboardDevice::ResetRepeatField() {
   if (repeatField_) repeatField_->SetText(QString());
 }
 
+// --- the picture's lights (UI thread) ----------------------------------------------------------
+
+void CTessaronKeyboardDevice::RefreshPreview() {
+  if (!GetHostLighting()) return;
+  if (GetFunctionTab() != 1) {
+    if (darkShown_) return;
+    for (int i = 0; i < GetLedCount(); ++i) {
+      if (controls::CDeviceKeyButtonUI* b = LightButton(i)) b->SetLight(true, 0xFF000000u, 0);
+    }
+    darkShown_ = true;
+    return;
+  }
+  if (darkShown_) {
+    // Back on the lighting tab: the whole frame, changed or not.
+    darkShown_ = false;
+    const std::vector<effects::LedEntry> frame = PreviewFrame();
+    for (size_t i = 0; i < frame.size(); ++i) {
+      controls::CDeviceKeyButtonUI* b = LightButton(static_cast<int>(i));
+      if (!b) continue;
+      const effects::LedEntry& e = frame[i];
+      b->SetLight(true, 0xFF000000u | (dui::ARGB{e.red} << 16) | (dui::ARGB{e.green} << 8) | e.blue, e.brightness);
+    }
+  }
+  CTessaronUSBDevice::RefreshPreview();
+}
+
 }  // namespace devices

@@ -50,6 +50,9 @@ std::vector<RouteRow> MacroRows();
 // The caption's skin button (shell/skin/skin_rows.cpp).
 std::vector<RouteRow> SkinRows();
 
+// The keyboard page's own rows (keyboard_rows.cpp).
+std::vector<RouteRow> KeyboardRows();
+
 // Every panel's rows, in the order they are tried.
 std::vector<RouteRow> AssembleRoutes();
 

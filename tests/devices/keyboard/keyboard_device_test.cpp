@@ -11,11 +11,13 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <json/writer.h>
 
 #include "config_store/json_file_util.h"
+#include "config_store/light_record_words.h"
 #include "config_store/macro_library.h"
 #include "device_link/command_set.h"
 #include "devices/base/device_tables.h"
@@ -25,6 +27,7 @@
 #include "emulated_devices.h"
 #include "platform/sys/debug_output.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/tick.h"
 #include "test_env.h"
 
 namespace fs = std::filesystem;
@@ -367,6 +370,15 @@ TEST_F(KeyboardDeviceTest, FailedBlockReadChangesNothing) {
       ASSERT_TRUE(Sim().Plug());
     }
   }
+  // A keyboard asleep behind its receiver answers 0xAA: nothing is read.
+  CTessaronKeyboardDevice& kb = Keyboard(Profile(LightInfo(3, 4, 2, 1, 9, 9, 9)));
+  kb.ReloadFromProfile();
+  ASSERT_TRUE(Sim().Sleep());
+  EXPECT_FALSE(kb.ReadActiveBlock());
+  EXPECT_FALSE(kb.AttachRead());
+  EXPECT_EQ(config_store::LightSettingFromWords(kb.GetLightInfoWords()).selectItem, 3);
+  EXPECT_EQ(kb.WriteSettingsBlock(0, 0, 0, 0, 0), 0);
+  ASSERT_TRUE(Sim().Wake());
 }
 
 // --- keys and macros ---------------------------------------------------------------------
@@ -589,6 +601,116 @@ TEST_F(KeyboardDeviceTest, PowerOverTheReceiverAndEventReports) {
   EXPECT_TRUE(kb.ProfileChangedOnKeyboard());
   kb.OnSyncRequest();
   EXPECT_FALSE(kb.ProfileChangedOnKeyboard());
+}
+
+TEST_F(KeyboardDeviceTest, AProfileSwitchWritesTheWholeProfile) {
+  PokeBlockFor(6, 4, 2, 0, 1, 2, 3);
+  CTessaronKeyboardDevice& kb =
+      Keyboard(Profile(LightInfo(3, 2, 1, 1, 9, 8, 7), System(2), KeyList({{kQ, Code(0x20, 0x00, 0x4A)}})));
+  ASSERT_TRUE(kb.AttachRead());
+  const size_t q = EmulatorSlot(kQ);
+  ASSERT_EQ(kb.Commit(), devlink::RESULT_OK);
+  EXPECT_EQ(Sim().Dump(Region::Memory, 0, 9), (std::vector<uint8_t>{0x00, 0x03, 0x02, 0x03, 0x00, 0x01, 9, 8, 7}));
+  EXPECT_EQ(Sim().Dump(Region::Memory, 22, 1), std::vector<uint8_t>{0x02});
+  EXPECT_EQ(Sim().Dump(Region::KeyTable, 3 * q, 3), (std::vector<uint8_t>{0x20, 0x00, 0x4A}));
+}
+
+// --- light loop and stream ---------------------------------------------------------------------
+
+TEST_F(KeyboardDeviceTest, SpeedsZeroToFourStepEvery144To16Ms) {
+  CTessaronKeyboardDevice& kb = Keyboard(Profile(LightInfo(1, 4, 0, 1, 0, 0, 0)));
+  Attach(kb);
+  struct Case {
+    int mode, speed;
+    uint32_t intervalMs;
+  };
+  // The clock goes on from where the attach left the light loop.
+  uint64_t now = sys::TickMs() + 1000;
+  for (const Case c : {Case{1, 0, 144}, Case{1, 1, 96}, Case{1, 2, 64}, Case{1, 3, 32}, Case{1, 4, 16}, Case{2, 0, 208},
+                       Case{2, 3, 16}, Case{29, 0, 32}}) {
+    SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.speed));
+    kb.SetPreviewEffect(static_cast<uint8_t>(c.mode), 4, static_cast<uint8_t>(c.speed), 0, true, {});
+    std::vector<uint64_t> steps;
+    for (const uint64_t end = now + 5 * 208; now < end; now += 16) {
+      const devices::PreviewPassResult r = kb.PreviewPass(now);
+      if (r.state == devices::PreviewPassResult::State::Stepped) steps.push_back(now);
+      // Between steps the thread sleeps until the next one is due (mode 29
+      // streams, so its thread wakes every tick).
+      if (r.state == devices::PreviewPassResult::State::Stepped) {
+        EXPECT_LE(r.waitMs, c.mode == 29 ? 16u : c.intervalMs);
+        if (c.intervalMs > 16 && c.mode != 29) {
+          EXPECT_GT(r.waitMs, c.intervalMs - 16);
+        }
+      }
+    }
+    ASSERT_GE(steps.size(), 4u);
+    // The first step after a change may come early (the count goes on).
+    for (size_t i = 2; i < steps.size(); ++i) EXPECT_EQ(steps[i] - steps[i - 1], c.intervalMs);
+  }
+}
+
+TEST_F(KeyboardDeviceTest, StreamOnEveryTickInModes29And30Only) {
+  PokeBlockFor(6, 4, 2, 0, 1, 2, 3);
+  CTessaronKeyboardDevice& kb = Keyboard(Profile(LightInfo(6, 4, 2, 0, 1, 2, 3)));
+  Attach(kb);
+  for (uint64_t now = 1000; now < 1000 + 10 * 16; now += 16) kb.PreviewPass(now);
+  EXPECT_EQ(kb.StreamFramesOffered(), 0u);
+  EXPECT_EQ(Sim().LightFrames(), 0u);
+
+  config_store::LightSetting l = config_store::LightSettingFromWords(kb.GetLightInfoWords());
+  l.selectItem = 29;
+  const auto w29 = config_store::LightSettingToWords(l);
+  kb.SetLightInfo(w29[0], w29[1], w29[2], w29[3]);
+  kb.SyncLightState();
+  for (uint64_t now = 2000; now < 2000 + 10 * 16; now += 16) kb.PreviewPass(now);
+  EXPECT_EQ(kb.StreamFramesOffered(), 10u) << "one frame per 16 ms tick, though mode 29 steps every second tick";
+  const uint32_t wanted = 1;
+  for (int i = 0; i < 200 && Sim().LightFrames() < wanted; ++i) usleep(5000);
+  EXPECT_GE(Sim().LightFrames(), wanted);
+}
+
+TEST_F(KeyboardDeviceTest, HostColourOfModeThirtyReachesTheKeyboardScaledByTheLevel) {
+  PokeBlockFor(30, 4, 2, 0, 0, 0, 0);
+  CTessaronKeyboardDevice& kb = Keyboard(Profile(LightInfo(30, 4, 2, 0, 0, 0, 0)));
+  Attach(kb);
+  // As the main window hands the companion's bytes to the first keyboard.
+  const std::array<uint8_t, 6> bytes = {255, 1, 0, 9, 9, 9};
+  devices::CTessaronUSBDevice& device = kb;
+  device.ReceiveAudioBytes(bytes);
+  const uint32_t before = Sim().LightFrames();
+  const uint64_t t0 = sys::TickMs() + 1000;
+  for (uint64_t now = t0; now < t0 + 4 * 16; now += 16) kb.PreviewPass(now);
+  for (int i = 0; i < 200 && Sim().LightFrames() < before + 1; ++i) usleep(5000);
+  // The last frame sent is the newest one: every LED with a colour slot at
+  // (255, 1, 0) x 255 >> 8 = FE 00 00.
+  for (int i = 0; i < 200 && kb.StreamWorker().GetCounts().sent + kb.StreamWorker().GetCounts().failed <
+                                 kb.StreamWorker().GetCounts().offered - kb.StreamWorker().GetCounts().replaced;
+       ++i)
+    usleep(5000);
+  const std::vector<uint8_t> frame = Sim().Dump(Region::LightStream);
+  ASSERT_EQ(frame.size(), 3u * 132);
+  for (int j : {kEsc, kQ, 125}) {
+    const size_t c = kb.ColourSlotMap()[static_cast<size_t>(j)];
+    EXPECT_EQ((std::vector<uint8_t>{frame[3 * c], frame[3 * c + 1], frame[3 * c + 2]}),
+              (std::vector<uint8_t>{0xFE, 0x00, 0x00}))
+        << j;
+  }
+}
+
+TEST_F(KeyboardDeviceTest, LightThreadStreamsUntilTheKeyboardGoes) {
+  PokeBlockFor(29, 4, 4, 1, 0, 0, 0);
+  CTessaronKeyboardDevice& kb = Keyboard(Profile(LightInfo(29, 4, 4, 1, 0, 0, 0)));
+  kb.OnAttached();
+  EXPECT_TRUE(kb.IsLightThreadRunning());
+  const std::array<int32_t, 25> levels = {2000, 1500, 1000, 500, 0, 2147483647, -2147483647 - 1};
+  devices::CTessaronUSBDevice& device = kb;
+  for (int i = 0; i < 400 && Sim().LightFrames() < 5; ++i) {
+    device.ReceiveAudioLevels(levels);
+    usleep(5000);
+  }
+  EXPECT_GE(Sim().LightFrames(), 5u);
+  // Going away while the thread and the worker are busy.
+  kb_.reset();
 }
 
 }  // namespace
