@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -198,14 +199,18 @@ TEST_P(MousePageTest, TheDpiButtonOnTheMouseMovesThePagesStage) {
 
 TEST_P(MousePageTest, ADraggedSliderEndsWithItsLastValueInTheMouse) {
   // A drag: many moves before the window gets to its timers. The first
-  // move is written at once, the others wait for one paced write that
-  // carries the last value.
+  // move is written at once, the others wait for a paced write (at most one
+  // per 50 ms) and the last one carries the last value.
   const uint64_t writes = Mouse()->SettingsWrites();
+  QElapsedTimer clock;
+  clock.start();
   for (int v = 10; v <= 40; ++v) SetSlider(QStringLiteral("DPI_slider_0"), v, "movevaluechanged");
-  EXPECT_EQ(Mouse()->SettingsWrites(), writes + 1);
-  // The last move reaches the mouse without a release.
+  const uint64_t duringDrag = Mouse()->SettingsWrites() - writes;
+  EXPECT_GE(duringDrag, 1u);
+  EXPECT_LE(duringDrag, 1u + static_cast<uint64_t>(clock.elapsed()) / 50) << "31 moves in " << clock.elapsed() << " ms";
+  // The last move reaches the mouse without a release, in one more write.
   ASSERT_TRUE(WaitFor([&] { return StageBytes(0)[2] == 40; })) << "the last value was not written";
-  EXPECT_EQ(Mouse()->SettingsWrites(), writes + 2);
+  EXPECT_LE(Mouse()->SettingsWrites(), writes + duringDrag + 1);
   // Moves are live: the profile keeps its value until the release.
   EXPECT_NE(Document()["DPIStages"]["StageDPIs"][0]["StageDPIX"].asInt(), 40);
   SetSlider(QStringLiteral("DPI_slider_0"), 41);

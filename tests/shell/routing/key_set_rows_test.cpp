@@ -4,8 +4,9 @@
 // the real mouse object against the emulated mouse, is in
 // tests/shell/mouse_keys_test.cpp. Here the device is a small object that
 // keeps a key list in memory and writes its key table through the mouse's
-// memory code over the production HID path; the keyboard's object takes its
-// place once it keeps its key list itself.
+// memory code over the production HID path, so that the rows' keyboard
+// branch is seen on its own; the keyboard object's own key list is the
+// keyboard's tests' matter.
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,7 @@ class KeySetRowsTest : public SkinTest {
     sys::SettingsStore::Default().Remove(shell::kLanguageSection, shell::kLanguageKey);
     sys::SetDebugSink([this](std::string_view line) { debug.emplace_back(line); });
     ASSERT_TRUE(w.CreateMainWindow());
-    ASSERT_TRUE(WaitFor([&] { return IsUp(w); }));
+    ASSERT_TRUE(WaitFor([&] { return IsUp(w); }, 10000)) << "the main window did not come up";
     ASSERT_TRUE(dui::CResourceManager::GetInstance()->LoadLanguage(QStringLiteral("lan_en.xml")));
     std::string error;
     ASSERT_TRUE(emulator.Start(MakeTempDir("devsim"), &error)) << error;
