@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -28,22 +29,13 @@
 #include "platform/sys/paths.h"
 #include "platform/sys/settings_store.h"
 #include "shell/language.h"
+#include "mouse_page_fixture.h"
 #include "shell_test_util.h"
 #include "test_env.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace talvo::test;
-using devices::CTessaronMouseDevice;
-using devsim::DeviceKind;
-using devsim::Region;
-
-// Generous: only catches a mouse that never shows up.
-constexpr int kShowMs = 10000;
-
-// Where stage n starts in the 78-byte block.
-constexpr size_t StageOffset(int n) { return 14 + 9 * static_cast<size_t>(n); }
 
 // Chooses a fixed colour, as the user would in the picker.
 class FixedPicker : public devices::IStageColourPicker {
@@ -60,96 +52,7 @@ class FixedPicker : public devices::IStageColourPicker {
   uint32_t colour_;
 };
 
-class MousePageTest : public SkinTest, public ::testing::WithParamInterface<const char*> {
- protected:
-  void SetUp() override {
-    SkinTest::SetUp();
-    sys::SettingsStore::Default().Remove(shell::kLanguageSection, shell::kLanguageKey);
-    std::error_code ec;
-    fs::remove_all(sys::DeviceDataDir("mouse"), ec);
-    dir_ = MakeTempDir("mouse_page");
-    hid::SetVirtualHidDirOverride(dir_);
-    StartMouse();
-    OpenWindow();
-  }
-  void TearDown() override {
-    CloseWindow();
-    sim_.reset();
-    hid::SetVirtualHidDirOverride(std::nullopt);
-    dui::CResourceManager::GetInstance()->ResetLanguage();
-    SkinTest::TearDown();
-  }
-
-  bool OnReceiver() const { return std::string(GetParam()) == "mouse-receiver"; }
-
-  void StartMouse() {
-    std::string error;
-    devsim::DeviceSpec spec = devsim::DeviceSpec::Default(DeviceKind::Mouse);
-    spec.identities = {GetParam()};
-    devsim::SimulatorOptions options;
-    options.dir = dir_;
-    sim_ = devsim::Simulator::Start(options, std::span(&spec, 1), &error);
-    ASSERT_TRUE(sim_) << error;
-  }
-  devsim::SimDevice& Sim() { return *sim_->Device(DeviceKind::Mouse); }
-
-  void OpenWindow() {
-    w_ = std::make_unique<TestMainWnd>();
-    ASSERT_TRUE(w_->CreateMainWindow());
-    ASSERT_TRUE(WaitFor([&] { return IsUp(*w_); })) << "the main window did not come up";
-    // Connected, selected, attached and its page filled from the profile.
-    ASSERT_TRUE(WaitFor(
-        [&] {
-          CTessaronMouseDevice* m = Mouse();
-          return m && m->IsOpen() && m->Memory().Attached() && m->SettingsWrites() > 0 && w_->SelectedDevice() == m;
-        },
-        kShowMs))
-        << "the mouse did not attach";
-    Settle();
-  }
-  void CloseWindow() {
-    if (w_ && w_->GetHWND()) w_->DestroyWindow();
-    w_.reset();
-    ClearQuitRequest();
-  }
-
-  CTessaronMouseDevice* Mouse() {
-    for (const shell::DeviceRecord& r : w_->Registry().Records()) {
-      if (r.familyType == sys::kFamilyMouse) return dynamic_cast<CTessaronMouseDevice*>(r.device.data());
-    }
-    return nullptr;
-  }
-  // A control of the mouse's own page.
-  template <typename T = dui::CControlUI>
-  T* Control(const QString& name) {
-    return dynamic_cast<T*>(Mouse()->FindSubControl(name));
-  }
-  // The user picks a feature tab of the profile bar.
-  void ShowTab(const char* tab) {
-    Click(Control(QString::fromLatin1(tab)));
-    Settle();
-  }
-  std::vector<uint8_t> Block() { return Sim().Dump(Region::Memory, 0, 78); }
-  std::vector<uint8_t> StageBytes(int n) {
-    const std::vector<uint8_t> b = Block();
-    return {b.begin() + static_cast<long>(StageOffset(n)), b.begin() + static_cast<long>(StageOffset(n) + 9)};
-  }
-  // The user lets go of a slider at value.
-  void SetSlider(const QString& name, int value, const char* type = "valuechanged") {
-    auto* slider = Control<dui::CSliderUI>(name);
-    ASSERT_NE(slider, nullptr) << name.toStdString();
-    slider->SetValue(value);
-    slider->GetManager()->SendNotify(slider, QString::fromLatin1(type));
-  }
-  // The mouse's section of the current profile document.
-  Json::Value Document() {
-    return config_store::JsonFileUtil().ParseJsonFile(Mouse()->ProfileBar()->GetCurrentProfilePath())["Device"][0];
-  }
-
-  fs::path dir_;
-  std::unique_ptr<devsim::Simulator> sim_;
-  std::unique_ptr<TestMainWnd> w_;
-};
+class MousePageTest : public MousePageFixture {};
 
 TEST_P(MousePageTest, MovingTheSliderOfStage2ChangesItsBytesInTheMouse) {
   // The polling byte of the link not in use is the mouse's own.
@@ -296,14 +199,18 @@ TEST_P(MousePageTest, TheDpiButtonOnTheMouseMovesThePagesStage) {
 
 TEST_P(MousePageTest, ADraggedSliderEndsWithItsLastValueInTheMouse) {
   // A drag: many moves before the window gets to its timers. The first
-  // move is written at once, the others wait for one paced write that
-  // carries the last value.
+  // move is written at once, the others wait for a paced write (at most one
+  // per 50 ms) and the last one carries the last value.
   const uint64_t writes = Mouse()->SettingsWrites();
+  QElapsedTimer clock;
+  clock.start();
   for (int v = 10; v <= 40; ++v) SetSlider(QStringLiteral("DPI_slider_0"), v, "movevaluechanged");
-  EXPECT_EQ(Mouse()->SettingsWrites(), writes + 1);
-  // The last move reaches the mouse without a release.
+  const uint64_t duringDrag = Mouse()->SettingsWrites() - writes;
+  EXPECT_GE(duringDrag, 1u);
+  EXPECT_LE(duringDrag, 1u + static_cast<uint64_t>(clock.elapsed()) / 50) << "31 moves in " << clock.elapsed() << " ms";
+  // The last move reaches the mouse without a release, in one more write.
   ASSERT_TRUE(WaitFor([&] { return StageBytes(0)[2] == 40; })) << "the last value was not written";
-  EXPECT_EQ(Mouse()->SettingsWrites(), writes + 2);
+  EXPECT_LE(Mouse()->SettingsWrites(), writes + duringDrag + 1);
   // Moves are live: the profile keeps its value until the release.
   EXPECT_NE(Document()["DPIStages"]["StageDPIs"][0]["StageDPIX"].asInt(), 40);
   SetSlider(QStringLiteral("DPI_slider_0"), 41);

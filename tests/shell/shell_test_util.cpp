@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -76,6 +78,45 @@ void Click(dui::CControlUI* control) {
   ASSERT_NE(control, nullptr);
   ASSERT_TRUE(control->isVisible());
   QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, control->rect().center());
+}
+
+std::vector<QString> AnswerBoxes(const std::vector<const char*>& buttons, const std::function<void()>& act) {
+  std::vector<QString> shown;
+  QPointer<QWidget> answered;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* box = FindTopLevel(QStringLiteral("MsgWnd"));
+    if (!box || box == answered || !box->isVisible() || shown.size() >= buttons.size()) return;
+    answered = box;
+    Settle();
+    shown.push_back(FindControlIn(box, QStringLiteral("MessageText"))->GetText());
+    Click(FindControlIn(box, QString::fromLatin1(buttons[shown.size() - 1])));
+  });
+  poll.start(10);
+  act();
+  Settle();
+  return shown;
+}
+
+std::optional<QStringList> AnswerFileDialog(const std::optional<std::filesystem::path>& choice,
+                                            const std::function<void()>& act) {
+  std::optional<QStringList> filters;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (filters || !dialog) return;
+    filters = dialog->nameFilters();
+    if (choice) {
+      dialog->selectFile(QString::fromStdString(choice->string()));
+      static_cast<QDialog*>(dialog)->accept();  // as the dialog's own button does
+    } else {
+      dialog->reject();
+    }
+  });
+  poll.start(10);
+  act();
+  Settle();
+  return filters;
 }
 
 }  // namespace talvo::test

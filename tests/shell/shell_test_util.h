@@ -9,7 +9,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <QStringList>
+
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/dui/control.h"
@@ -68,5 +72,13 @@ QWidget* FindTopLevel(const QString& className);
 dui::CControlUI* FindControlIn(QWidget* window, const QString& name);
 // A left click on a control, as the user makes it.
 void Click(dui::CControlUI* control);
+
+// Runs act; each message box it opens is answered with the next of
+// `buttons` ("confirm_btn", ...). The texts of the boxes shown, in order.
+std::vector<QString> AnswerBoxes(const std::vector<const char*>& buttons, const std::function<void()>& act);
+// Runs act; the file dialog it opens chooses `choice`, or is cancelled.
+// The dialog's filters, or nothing when no dialog came up.
+std::optional<QStringList> AnswerFileDialog(const std::optional<std::filesystem::path>& choice,
+                                            const std::function<void()>& act);
 
 }  // namespace talvo::test

@@ -16,6 +16,7 @@
 #include "devices/base/slot_map_store.h"
 #include "panels/device_list/device_option_ui.h"
 #include "panels/device_list/mp_device_power_ui.h"
+#include "panels/keyset/key_function_text.h"
 #include "panels/light/light_control_ui.h"
 #include "platform/dui/button.h"
 #include "platform/dui/container.h"
@@ -45,6 +46,12 @@ constexpr dui::UINT kBatteryMessage = 3329;
 constexpr int kMaxOnBoardProfiles = 16;
 
 QString Indexed(const char* prefix, int n) { return QString::fromLatin1(prefix) + QString::number(n); }
+
+// Control n of a row of page controls; null outside the row.
+template <typename T, size_t N>
+T* ControlAt(const std::array<QPointer<T>, N>& row, int n) {
+  return n >= 0 && n < static_cast<int>(N) ? row[static_cast<size_t>(n)].data() : nullptr;
+}
 
 dui::ARGB StageColour(const DpiStage& s) {
   return 0xFF000000u | (dui::ARGB{s.red} << 16) | (dui::ARGB{s.green} << 8) | dui::ARGB{s.blue};
@@ -125,24 +132,12 @@ void CTessaronMouseDevice::EnsureProfileBar() {
   profileBar_->SelectTab(1);
 }
 
-dui::CSliderUI* CTessaronMouseDevice::DpiSlider(int n) const {
-  return n >= 0 && n < mouse::kDpiStageCount ? dpiSliders_[n].data() : nullptr;
-}
-dui::CEditUI* CTessaronMouseDevice::DpiEdit(int n) const {
-  return n >= 0 && n < mouse::kDpiStageCount ? dpiEdits_[n].data() : nullptr;
-}
-dui::COptionUI* CTessaronMouseDevice::DpiSelectCheck(int n) const {
-  return n >= 0 && n < mouse::kDpiStageCount ? dpiSelect_[n].data() : nullptr;
-}
-dui::COptionUI* CTessaronMouseDevice::DpiEnableCheck(int n) const {
-  return n >= 0 && n < mouse::kDpiStageCount ? dpiEnable_[n].data() : nullptr;
-}
-dui::CControlUI* CTessaronMouseDevice::DpiColourOption(int n) const {
-  return n >= 0 && n < mouse::kDpiStageCount ? dpiColours_[n].data() : nullptr;
-}
-dui::COptionUI* CTessaronMouseDevice::PollingOption(int n) const {
-  return n >= 0 && n < mouse::kPollingOptionCount ? pollingOptions_[n].data() : nullptr;
-}
+dui::CSliderUI* CTessaronMouseDevice::DpiSlider(int n) const { return ControlAt(dpiSliders_, n); }
+dui::CEditUI* CTessaronMouseDevice::DpiEdit(int n) const { return ControlAt(dpiEdits_, n); }
+dui::COptionUI* CTessaronMouseDevice::DpiSelectCheck(int n) const { return ControlAt(dpiSelect_, n); }
+dui::COptionUI* CTessaronMouseDevice::DpiEnableCheck(int n) const { return ControlAt(dpiEnable_, n); }
+dui::CControlUI* CTessaronMouseDevice::DpiColourOption(int n) const { return ControlAt(dpiColours_, n); }
+dui::COptionUI* CTessaronMouseDevice::PollingOption(int n) const { return ControlAt(pollingOptions_, n); }
 
 void CTessaronMouseDevice::ShowSettingOption(int option) {
   if (option < 0 || option >= static_cast<int>(settingOptions_.size())) return;
@@ -171,6 +166,11 @@ int CTessaronMouseDevice::ReloadFromProfile() {
   const std::filesystem::path path =
       profile_.GetProfilePath().empty() ? DefaultProfilePath() : profile_.GetProfilePath();
   profile_.LoadProfile(path);
+  TakeFromProfile();
+  return 1;
+}
+
+void CTessaronMouseDevice::TakeFromProfile() {
   keys_ = profile_.GetKeyList();
   stages_ = profile_.GetDpiStages();
   activeStage_ = profile_.GetActiveDpiStage();
@@ -179,7 +179,6 @@ int CTessaronMouseDevice::ReloadFromProfile() {
   CTessaronUSBDevice::SetLightInfo(words[0], words[1], words[2], words[3]);
   MarkChangedKeys();
   SyncLightState();
-  return 1;
 }
 
 void CTessaronMouseDevice::SaveProfile() { profile_.SaveProfile(); }
@@ -199,13 +198,7 @@ void CTessaronMouseDevice::SetLightInfo(uint32_t w0, uint32_t w1, uint32_t w2, u
 
 void CTessaronMouseDevice::LoadProfile() {
   profile_.LoadProfile(DefaultProfilePath());
-  keys_ = profile_.GetKeyList();
-  stages_ = profile_.GetDpiStages();
-  activeStage_ = profile_.GetActiveDpiStage();
-  system_ = profile_.GetMouseSystemStages();
-  const std::array<uint32_t, 4> words = config_store::LightSettingToWords(profile_.GetLightSection());
-  CTessaronUSBDevice::SetLightInfo(words[0], words[1], words[2], words[3]);
-  SyncLightState();
+  TakeFromProfile();
   SetProfilePaths();
   SaveProfile();
   RefreshUi();
@@ -246,11 +239,41 @@ void CTessaronMouseDevice::MarkChangedKeys() {
     if (controls::CDeviceKeyButtonUI* b = KeyButton(k)) b->SetKeySetMark(1);
   }
   for (const KeyAssignmentEntry& e : keys_) {
-    const bool changed = e.current.type != e.byDefault.type || e.current.param1 != e.byDefault.param1 ||
-                         e.current.param2 != e.byDefault.param2;
     // The mark shows while its flag is 0.
-    if (controls::CDeviceKeyButtonUI* b = KeyButton(e.current.keyIndex)) b->SetKeySetMark(changed ? 0 : 1);
+    if (controls::CDeviceKeyButtonUI* b = KeyButton(e.current.keyIndex))
+      b->SetKeySetMark(e.current.SameFunction(e.byDefault) ? 1 : 0);
   }
+}
+
+bool CTessaronMouseDevice::GetKeyEntry(int index, KeyAssignmentEntry* entry) const {
+  for (const KeyAssignmentEntry& e : keys_) {
+    if (e.current.keyIndex == index) {
+      if (entry) *entry = e;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CTessaronMouseDevice::SetKeyAssignment(const KeyAssignmentEntry& entry) {
+  const int k = GetSelectedKey();
+  for (KeyAssignmentEntry& e : keys_) {
+    if (k < 0 || e.current.keyIndex != k) continue;
+    const uint16_t key = e.current.keyIndex;
+    e.current = entry.current;
+    e.current.keyIndex = key;
+    profile_.SetKeyList(keys_);
+    // Kept on disk at once, so that an applied key survives a restart even
+    // before it is written to the mouse.
+    SaveProfile();
+    return true;
+  }
+  return false;
+}
+
+void CTessaronMouseDevice::RefreshKeyLabels() {
+  MarkChangedKeys();
+  ShowKeyInfo();
 }
 
 void CTessaronMouseDevice::PruneMacroKeys() {
@@ -464,24 +487,25 @@ void CTessaronMouseDevice::RefreshUi() {
 void CTessaronMouseDevice::ShowKeyInfo() {
   if (!keyInfoList_) return;
   for (int k = 0; k < keyInfoList_->GetCount(); ++k) {
-    dui::CControlUI* row = keyInfoList_->GetItemAt(k);
-    if (!row) continue;
-    // Row k: the key's name and whether it does what it did from the factory.
-    const KeyAssignmentEntry* entry = nullptr;
-    for (const KeyAssignmentEntry& e : keys_) {
-      if (e.current.keyIndex == k) entry = &e;
+    auto* row = dynamic_cast<dui::CContainerUI*>(keyInfoList_->GetItemAt(k));
+    auto* state = row ? dynamic_cast<dui::CLabelUI*>(row->FindSubControl(Indexed("key_info_state_", k))) : nullptr;
+    if (!state) continue;
+    // Row k: the key's name, then what it does: its factory function, the
+    // function it was given, or nothing because the mouse has no slot for it.
+    // Before the first attach every key counts as found.
+    const bool slot = !memory_.Attached() || (k < mouse::kKeyCount && memory_.Slots()[k] != mouse::kNoSlot);
+    KeyAssignmentEntry entry;
+    const bool changed = GetKeyEntry(k, &entry) && !entry.current.SameFunction(entry.byDefault);
+    if (!slot || !changed) {
+      state->SetResourceText(true);
+      state->SetText(!slot ? QStringLiteral("mouse_key_noslot_text") : QStringLiteral("mouse_key_default_text"));
+      continue;
     }
-    const bool changed = entry && (entry->current.type != entry->byDefault.type ||
-                                   entry->current.param1 != entry->byDefault.param1 ||
-                                   entry->current.param2 != entry->byDefault.param2);
-    bool slot = memory_.Attached() && k < mouse::kKeyCount && memory_.Slots()[k] != mouse::kNoSlot;
-    if (!memory_.Attached()) slot = true;
-    auto* rowBox = dynamic_cast<dui::CContainerUI*>(row);
-    if (!rowBox) continue;
-    if (auto* state = dynamic_cast<dui::CLabelUI*>(rowBox->FindSubControl(Indexed("key_info_state_", k)))) {
-      state->SetText(!slot ? QStringLiteral("mouse_key_noslot_text")
-                           : changed ? QStringLiteral("mouse_key_changed_text") : QStringLiteral("mouse_key_default_text"));
-    }
+    const panels::KeyFunctionText text = panels::DescribeKeyFunction(entry.current, macroNames_);
+    // One language id follows the language by itself; a joined or the
+    // user's own text is shown as it is (and built again on every refresh).
+    state->SetResourceText(text.ids.size() == 1);
+    state->SetText(text.ids.size() == 1 ? QString::fromStdString(text.ids[0]) : panels::KeyFunctionDisplay(text));
   }
 }
 

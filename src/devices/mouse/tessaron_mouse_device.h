@@ -112,6 +112,16 @@ class CTessaronMouseDevice : public CTessaronUSBDevice {
   void StepEffectB();
   void StepEffectC();
 
+  // --- the key assignment panel ----------------------------------------------
+  // The entry of key `index` (0-10) from the profile's key list.
+  bool GetKeyEntry(int index, config_store::KeyAssignmentEntry* entry) const override;
+  // Apply: the selected key takes the entry's current function (its default
+  // stays), the profile keeps it. The mouse gets it with the next key-table
+  // write.
+  bool SetKeyAssignment(const config_store::KeyAssignmentEntry& entry) override;
+  // The picture's marks and the key list: each changed key by its function's name.
+  void RefreshKeyLabels() override;
+
   // --- non-virtual operations ----------------------------------------------
   void InitDeviceControls();
   // The settings read-back: 1 with the profile number, 0 on any failure.
@@ -216,6 +226,8 @@ class CTessaronMouseDevice : public CTessaronUSBDevice {
   void ShowSystemSliders();
   void ShowKeyInfo();
   void MarkChangedKeys();
+  // Keys, DPI stages, system stages and light from the loaded document.
+  void TakeFromProfile();
   void StoreStages();
   void StoreSystem();
   int MacroCount() const;

@@ -10,12 +10,14 @@
 
 #include "devices/base/tessaron_usb_device.h"
 #include "panels/keyset/key_set_control_ui.h"
+#include "panels/macro/macro_control_ui.h"
 #include "platform/dui/notify.h"
 #include "platform/dui/resource_manager.h"
 #include "platform/input/hook_records.h"
 #include "platform/sys/debug_output.h"
 #include "shell/main_wnd.h"
 #include "shell/msg_wnd.h"
+#include "shell/routing/macro_list_event.h"
 #include "shell/routing/panel_rows.h"
 #include "shell/routing/route_dialogs.h"
 
@@ -98,9 +100,11 @@ void WriteWith(CMainWnd& window, CKeySetControlUI& panel, devices::CTessaronUSBD
   const int keyResult = device.WriteKeysFromProfile(0);
   device.SaveProfile();
   if (!device.IsOpen() || keyResult < 0) {
-    // The profile keeps the assignments; the device did not get them.
+    // The profile keeps the assignments; the device did not get them, so
+    // the write stays possible.
     sys::DebugOutF("%s: the key table was not written (%d)", device.GetDeviceName().c_str(), keyResult);
     Notice(window, "keyset_write_failed_text");
+    return;
   }
   panel.SetEditButtonsEnabled(false);
 }
@@ -162,6 +166,33 @@ void ModifierChosen(RouteCall& c) {
   Apply(c);
 }
 
+// The macro page changed the device's macro library: the macro list of the
+// panel follows, and a key on the panel is shown again as the device now
+// keeps it (a removal renumbers the macros after the one removed).
+void MacroListChanged(RouteCall& c) {
+  CKeySetControlUI* panel = Panel(c);
+  devices::CTessaronUSBDevice* device = Device(c);
+  if (!panel || !device || !c.msg) return;
+  const std::vector<std::wstring> names = device->MacroLibraryNames();
+  const int index = static_cast<int>(c.msg->lParam);
+  const bool inLibrary = index >= 0 && index < static_cast<int>(names.size());
+  switch (static_cast<int>(c.msg->wParam)) {
+    case kMacroAdded:
+      if (inLibrary && index == panel->MacroCount()) panel->AddMacroItem(names[static_cast<size_t>(index)]);
+      break;
+    case kMacroRenamed:
+      if (inLibrary) panel->RenameMacroItem(index, names[static_cast<size_t>(index)]);
+      break;
+    case kMacroRemoved: panel->RemoveMacroItem(index); break;
+    default: break;
+  }
+  // Whatever went before (a change this panel missed), it ends up listing the library.
+  if (panel->MacroNames() != names) panel->FillMacroList(names);
+  config_store::KeyAssignmentEntry entry;
+  if (panel->HasEntry() && device->GetKeyEntry(device->GetSelectedKey(), &entry)) panel->LoadEntry(entry);
+  device->RefreshKeyLabels();
+}
+
 }  // namespace
 
 bool OnCapturedKey(CMainWnd& window, dui::WPARAM message, dui::LPARAM record) {
@@ -194,6 +225,7 @@ std::vector<RouteRow> KeySetRows() {
       Prefix("selectchanged", CKeySetControlUI::kModifierPrefix, Gate::kAnyDevice, ModifierChosen, kPanel),
       Exact("itemselect", CKeySetControlUI::kFunctionCombo, Gate::kAnyDevice, KindChosen, kPanel),
       Exact("itemselect", CKeySetControlUI::kPlayModeCombo, Gate::kAnyDevice, PlayModeChosen, kPanel),
+      Exact(kMacroListChanged, panels::CMacroControlUI::kItemName, Gate::kAnyDevice, MacroListChanged, kMousePage),
   };
   for (const char* combo : {CKeySetControlUI::kMouseKeyCombo, CKeySetControlUI::kSwingCombo,
                             CKeySetControlUI::kWheelCombo, CKeySetControlUI::kDpiCombo, CKeySetControlUI::kMediaCombo,

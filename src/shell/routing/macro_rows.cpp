@@ -22,6 +22,7 @@
 #include "shell/hook_messages.h"
 #include "shell/hook_modes.h"
 #include "shell/main_wnd.h"
+#include "shell/routing/macro_list_event.h"
 #include "shell/routing/macro_recording.h"
 #include "shell/routing/panel_rows.h"
 #include "shell/routing/route_dialogs.h"
@@ -109,6 +110,17 @@ bool WriteMacrosAndKeys(devices::CTessaronUSBDevice* device, bool keysToo) {
   return macros == 0 && (keys == 0 || keys == 1);
 }
 
+// Tells the page that its macro library changed (kMacroListChanged). The
+// sender is the page's macro panel item, the outermost macro panel around
+// the one that changed.
+void RaiseMacroListChanged(RouteCall& c, CMacroControlUI& panel, MacroListChange change, int index) {
+  dui::CControlUI* item = &panel;
+  for (dui::CControlUI* at = &panel; at; at = at->GetParent()) {
+    if (dynamic_cast<CMacroControlUI*>(at)) item = at;
+  }
+  c.window.GetPaintManager()->SendNotify(item, QString::fromLatin1(kMacroListChanged), change, index);
+}
+
 void AfterRowEdit(RouteCall& c, CMacroControlUI& panel) {
   (void)c;
   SetKeySaveButtonsEnabled(&panel, true);
@@ -128,6 +140,7 @@ void NewMacro(RouteCall& c) {
     return;
   }
   if (devices::CTessaronUSBDevice* d = DeviceOf(c)) d->LoadLightAndMacroNames();
+  RaiseMacroListChanged(c, *p, kMacroAdded, p->Library().Count() - 1);
 }
 
 void RenameMacro(RouteCall& c) {
@@ -141,6 +154,7 @@ void RenameMacro(RouteCall& c) {
         d->LoadLightAndMacroNames();
         WriteMacrosAndKeys(d, false);
       }
+      RaiseMacroListChanged(c, *p, kMacroRenamed, r.index);
       break;
     case R::kTaken:
       Notice(c.window, "message_text_5");
@@ -190,7 +204,10 @@ void DeleteMacro(RouteCall& c) {
     }
     return;
   }
-  if (!device) return;
+  if (!device) {
+    RaiseMacroListChanged(c, *p, kMacroRemoved, deleted >= 0 ? deleted : k);
+    return;
+  }
   const bool currentChanged =
       !current.empty() && std::find(r.changedProfiles.begin(), r.changedProfiles.end(), current) !=
                               r.changedProfiles.end();
@@ -200,6 +217,7 @@ void DeleteMacro(RouteCall& c) {
     device->RefreshUi();
     if (!WriteMacrosAndKeys(device, true)) Notice(c.window, "message_text_7");
   }
+  RaiseMacroListChanged(c, *p, kMacroRemoved, deleted >= 0 ? deleted : k);
 }
 
 void ImportMacro(RouteCall& c) {
@@ -212,6 +230,7 @@ void ImportMacro(RouteCall& c) {
   switch (r.error) {
     case E::kOk:
       if (devices::CTessaronUSBDevice* d = DeviceOf(c)) d->LoadLightAndMacroNames();
+      RaiseMacroListChanged(c, *p, kMacroAdded, p->Library().Count() - 1);
       if (!p->GetLastLoadReport().Clean()) Notice(c.window, CMacroControlUI::kLoadReportText);
       break;
     case E::kFull:

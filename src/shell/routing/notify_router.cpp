@@ -10,6 +10,7 @@
 #include "platform/dui/notify.h"
 #include "platform/sys/debug_output.h"
 #include "shell/main_wnd.h"
+#include "shell/routing/macro_list_event.h"
 #include "shell/routing/panel_rows.h"
 
 namespace shell::routing {
@@ -22,6 +23,8 @@ constexpr std::array<const char*, 10> kRoutedTypes = {
     "valuechanged", "movevaluechanged", "itemselect", "killfocus", "click_select_end",
 };
 constexpr std::array<const char*, 2> kStopTypes = {"click_wpremove", "click_wpedit"};
+// Raised by the panels themselves to tell others on their page.
+constexpr std::array<const char*, 1> kPanelEventTypes = {kMacroListChanged};
 
 template <size_t N>
 bool OneOf(const QString& type, const std::array<const char*, N>& types) {
@@ -74,7 +77,7 @@ const std::vector<RouteRow>& MainWindowRoutes() {
   return rows;
 }
 
-bool IsRoutedType(const QString& type) { return OneOf(type, kRoutedTypes); }
+bool IsRoutedType(const QString& type) { return OneOf(type, kRoutedTypes) || OneOf(type, kPanelEventTypes); }
 
 bool RouteNotify(CMainWnd& window, dui::TNotifyUI& msg) {
   const QString name = msg.pSender ? msg.pSender->GetName() : QString();

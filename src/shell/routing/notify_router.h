@@ -6,10 +6,10 @@
 // Every notification other than "timer" is written to the debug output with
 // its sender's name. Types with rows ("windowinit", "windowsize",
 // "colorchanged", "click", "selectchanged", "valuechanged",
-// "movevaluechanged", "itemselect", "killfocus", "click_select_end") go to the
-// first matching row; a notification of such a type that no row takes is
-// written to the debug output once per type and name, so a missing row shows
-// up. "msleave", "msenter", "itemclick", "textchanged", "click_wpadd" and
+// "movevaluechanged", "itemselect", "killfocus", "click_select_end", and the
+// panels' own "macrolistchanged") go to the first matching row; a
+// notification of such a type that no row takes is written to the debug
+// output once per type and name, so a missing row shows up. "msleave", "msenter", "itemclick", "textchanged", "click_wpadd" and
 // "click_wpselect" are deliberately left alone. A row that needs a device
 // does nothing (and says so in the debug output) while no device is
 // selected, while the selected device is of another kind, while its link has

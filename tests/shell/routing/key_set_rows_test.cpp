@@ -1,17 +1,17 @@
-// The key assignment rows driven as a user drives them, on the main window
-// with a device page that holds the real panel: choosing a key on the
-// picture, applying, reverting, restoring the default, writing to the device
-// with its three outcomes, and key capture through the hook's message. The
-// device object writes its key table into the emulated mouse through the
-// production HID path and the mouse's own key-table code.
+// The key assignment rows where the selected device is not the mouse: a
+// keyboard takes a restored default at once (applied and written), and the
+// rows wait for a key device and a chosen key. The mouse's own path, through
+// the real mouse object against the emulated mouse, is in
+// tests/shell/mouse_keys_test.cpp. Here the device is a small object that
+// keeps a key list in memory and writes its key table through the mouse's
+// memory code over the production HID path, so that the rows' keyboard
+// branch is seen on its own; the keyboard object's own key list is the
+// keyboard's tests' matter.
 
 #include <gtest/gtest.h>
 
-#include <QTimer>
-
 #include <filesystem>
 #include <iostream>
-#include <optional>
 
 #include "../shell_test_util.h"
 #include "../../devices/base/emulated_devices.h"
@@ -43,7 +43,7 @@ using config_store::KeyAssignment;
 using config_store::KeyAssignmentEntry;
 using panels::CKeySetControlUI;
 
-// A mouse page: two key buttons of the picture and the key panel.
+// A device page: two key buttons of the picture and the key panel.
 const char* kMousePage = R"(<Window><VerticalLayout inset="10,10,10,10" childpadding="6">
   <HorizontalLayout height="30" childpadding="6">
     <Button name="key_1" text="1" width="40"/>
@@ -52,7 +52,7 @@ const char* kMousePage = R"(<Window><VerticalLayout inset="10,10,10,10" childpad
   <KeySetControl name="KeySetControlItem" height="330"><KeySetControlUI/></KeySetControl>
   <Control/></VerticalLayout></Window>)";
 
-// A mouse as the key rows see it: its key list in memory, the key table
+// A key device as the rows see it: its key list in memory, the key table
 // written through the mouse's memory code over its command link.
 class KeyTestMouse : public devices::CTessaronUSBDevice {
  public:
@@ -81,10 +81,9 @@ class KeyTestMouse : public devices::CTessaronUSBDevice {
   std::vector<int> GetUsedMacroIds() override { return {}; }
   int WriteMacroImage(const std::vector<uint8_t>&) override {
     ++macroWrites;
-    return macroResult;
+    return 0;
   }
   int WriteKeysFromProfile(int) override {
-    if (failKeyTable) return devlink::RESULT_WRITE_FAILED;
     // As the mouse does: the slot map found at the first read is kept, since
     // a written table no longer shows every key's factory function.
     mouse::MouseMemory memory(Transport());
@@ -98,8 +97,6 @@ class KeyTestMouse : public devices::CTessaronUSBDevice {
 
   std::array<KeyAssignmentEntry, mouse::kKeyCount> keys{};
   int applied = 0, labelRefreshes = 0, macroWrites = 0, keyTableWrites = 0, saves = 0;
-  int macroResult = 0;
-  bool failKeyTable = false;
   devices::SlotMapStore slotStore{MakeTempDir("slots"), "key rows test mouse"};
 };
 
@@ -113,7 +110,7 @@ class KeySetRowsTest : public SkinTest {
     sys::SettingsStore::Default().Remove(shell::kLanguageSection, shell::kLanguageKey);
     sys::SetDebugSink([this](std::string_view line) { debug.emplace_back(line); });
     ASSERT_TRUE(w.CreateMainWindow());
-    ASSERT_TRUE(WaitFor([&] { return IsUp(w); }));
+    ASSERT_TRUE(WaitFor([&] { return IsUp(w); }, 10000)) << "the main window did not come up";
     ASSERT_TRUE(dui::CResourceManager::GetInstance()->LoadLanguage(QStringLiteral("lan_en.xml")));
     std::string error;
     ASSERT_TRUE(emulator.Start(MakeTempDir("devsim"), &error)) << error;
@@ -168,31 +165,6 @@ class KeySetRowsTest : public SkinTest {
   }
   bool Enabled(const char* name) { return Near(name)->IsEnabled(); }
 
-  // Runs act; answers the message box it opens. The box's text, or nothing.
-  std::optional<QString> AnswerBox(const std::function<void()>& act) {
-    std::optional<QString> shown;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      QWidget* box = FindTopLevel(QStringLiteral("MsgWnd"));
-      if (shown || !box) return;
-      Settle();
-      shown = FindControlIn(box, QStringLiteral("MessageText"))->GetText();
-      Click(FindControlIn(box, QStringLiteral("confirm_btn")));
-    });
-    poll.start(10);
-    act();
-    Settle();
-    return shown;
-  }
-
-  void SendKey(uint32_t message, uint16_t vk, bool extended) {
-    input::KeyHookRecord record;
-    record.vkCode = vk;
-    record.flags = extended ? input::LLKHF_EXTENDED : 0;
-    w.SendMessage(shell::WM_HOOK_KEY_SINGLEKEY_MSG, message, reinterpret_cast<dui::LPARAM>(&record));
-    Settle();
-  }
-
   TestMainWnd w;
   EmulatedDevices emulator;
   KeyTestMouse* mouse = nullptr;
@@ -200,128 +172,6 @@ class KeySetRowsTest : public SkinTest {
   CKeySetControlUI* panel = nullptr;
   std::vector<std::string> debug;
 };
-
-TEST_F(KeySetRowsTest, AssigningAKeyWritesItsThreeBytesIntoItsSlot) {
-  // Key 1 (the secondary button) holds 10 02 00 from the factory.
-  ASSERT_EQ(SlotBytes(kKey1Slot), (std::vector<uint8_t>{0x10, 0x02, 0x00}));
-  EXPECT_FALSE(panel->IsEditorShown());
-  Click(Near("key_1"));
-  Settle();
-  EXPECT_EQ(mouse->GetSelectedKey(), 1);
-  EXPECT_TRUE(panel->IsEditorShown());
-  EXPECT_EQ(panel->SelectedKind(), 0);
-
-  PickKind(7);
-  Pick(CKeySetControlUI::kMediaCombo, 1);  // play / pause
-  EXPECT_EQ(mouse->keys[1].current.Code(), 0x30CD00u);
-  EXPECT_EQ(mouse->keys[1].current.keyIndex, 1);
-  EXPECT_TRUE(Enabled("key_butt_prosave"));
-  EXPECT_GT(mouse->labelRefreshes, 0);
-  // Nothing reaches the mouse before the write.
-  EXPECT_EQ(SlotBytes(kKey1Slot), (std::vector<uint8_t>{0x10, 0x02, 0x00}));
-
-  EXPECT_FALSE(AnswerBox([&] { Click(Near("key_butt_prosave")); }));
-  EXPECT_EQ(mouse->macroWrites, 1);
-  EXPECT_EQ(SlotBytes(kKey1Slot), (std::vector<uint8_t>{0x30, 0xCD, 0x00}));
-  EXPECT_EQ(mouse->saves, 1);
-  EXPECT_FALSE(Enabled("key_butt_prosave"));
-  EXPECT_FALSE(Enabled("key_butt_keysave"));
-  EXPECT_FALSE(Enabled("key_butt_keycancel"));
-}
-
-TEST_F(KeySetRowsTest, EditsApplyWhenTheyLoseTheFocus) {
-  Click(Near("key_1"));
-  PickKind(3);
-  Pick(CKeySetControlUI::kWheelCombo, 1);
-  dynamic_cast<dui::CEditUI*>(Near("keyset_mousewheel_num_edit"))->SetText("3");
-  dynamic_cast<dui::CEditUI*>(Near("keyset_mousewheel_delay_edit"))->SetText("2");
-  dynamic_cast<dui::CEditUI*>(Near("keyset_mousewheel_speed_edit"))->SetText("1");
-  w.GetPaintManager()->SendNotify(Near("keyset_mousewheel_num_edit"), QStringLiteral("killfocus"));
-  Settle();
-  EXPECT_EQ(mouse->keys[1].current.Code(), 0x1221FDu);
-}
-
-TEST_F(KeySetRowsTest, TooManyMacroEventsSayHowManyAndWriteNothing) {
-  Click(Near("key_1"));
-  PickKind(8);
-  Pick(CKeySetControlUI::kSystemCombo, 1);
-  mouse->macroResult = 7;
-  const auto text = AnswerBox([&] { Click(Near("key_butt_prosave")); });
-  ASSERT_TRUE(text);
-  EXPECT_TRUE(text->contains(QStringLiteral("Remove 7 events"))) << text->toStdString();
-  EXPECT_EQ(mouse->keyTableWrites, 0);
-  EXPECT_EQ(mouse->saves, 0);
-  EXPECT_EQ(SlotBytes(kKey1Slot), (std::vector<uint8_t>{0x10, 0x02, 0x00}));
-  EXPECT_TRUE(Enabled("key_butt_prosave"));  // still to be written
-}
-
-TEST_F(KeySetRowsTest, MacrosThatFailStillLetTheKeysBeWritten) {
-  Click(Near("key_1"));
-  PickKind(8);
-  Pick(CKeySetControlUI::kSystemCombo, 1);
-  mouse->macroResult = -1;
-  const auto text = AnswerBox([&] { Click(Near("key_butt_prosave")); });
-  EXPECT_EQ(text, dui::CResourceManager::GetInstance()->GetText(QStringLiteral("message_text_7")));
-  EXPECT_EQ(SlotBytes(kKey1Slot), (std::vector<uint8_t>{0x40, 0x02, 0x00}));
-  EXPECT_EQ(mouse->saves, 1);
-}
-
-TEST_F(KeySetRowsTest, AWriteThatDoesNotReachTheMouseSaysSo) {
-  Click(Near("key_1"));
-  PickKind(8);
-  Pick(CKeySetControlUI::kSystemCombo, 0);
-  mouse->failKeyTable = true;
-  const auto text = AnswerBox([&] { Click(Near("key_butt_prosave")); });
-  EXPECT_EQ(text, dui::CResourceManager::GetInstance()->GetText(QStringLiteral("keyset_write_failed_text")));
-  EXPECT_EQ(mouse->saves, 1);  // the profile keeps the assignment
-  EXPECT_EQ(SlotBytes(kKey1Slot), (std::vector<uint8_t>{0x10, 0x02, 0x00}));
-}
-
-TEST_F(KeySetRowsTest, CapturedKeysBecomeTheAssignment) {
-  Click(Near("key_1"));
-  PickKind(6);
-  EXPECT_EQ(mouse->keys[1].current.Code(), 0x200000u);  // nothing until a key is captured
-  SendKey(input::WM_KEYDOWN, 0xA5, true);                // right Alt
-  EXPECT_EQ(panel->GetModifier(), 3);
-  EXPECT_EQ(mouse->keys[1].current.Code(), 0x200400u);
-  SendKey(input::WM_KEYUP, 'Q', false);  // releases are not captures
-  EXPECT_EQ(mouse->keys[1].current.Code(), 0x200400u);
-  SendKey(input::WM_SYSKEYDOWN, 'Q', false);
-  EXPECT_EQ(panel->GetKeyText(), "Q");
-  EXPECT_EQ(mouse->keys[1].current.Code(), 0x200414u);
-  SendKey(input::WM_KEYDOWN, 0x7C, false);  // F13: no such key
-  EXPECT_EQ(mouse->keys[1].current.Code(), 0x200414u);
-  // The modifier options apply as they are chosen.
-  Click(Near("key_ComBox_check_2"));
-  Settle();
-  EXPECT_EQ(mouse->keys[1].current.Code(), 0x200214u);
-}
-
-TEST_F(KeySetRowsTest, RevertAndRestoreDefaultOnAMouse) {
-  Click(Near("key_4"));
-  PickKind(4);
-  Pick(CKeySetControlUI::kDpiCombo, 2);
-  ASSERT_EQ(mouse->keys[4].current.Code(), 0x130300u);
-  EXPECT_TRUE(Enabled("key_butt_keycancel"));
-  // Revert shows the last applied assignment and leaves nothing to write.
-  Combo(CKeySetControlUI::kDpiCombo)->SelectItem(0);  // shown, not applied
-  Click(Near("key_butt_keycancel"));
-  Settle();
-  EXPECT_EQ(Combo(CKeySetControlUI::kDpiCombo)->GetCurSel(), 2);
-  EXPECT_FALSE(Enabled("key_butt_prosave"));
-  EXPECT_FALSE(Enabled("key_butt_keycancel"));
-  // Restore default on a mouse only shows the default, ready to apply.
-  Click(Near("key_butt_keydefalut"));
-  Settle();
-  EXPECT_EQ(panel->SelectedKind(), 0);
-  EXPECT_EQ(mouse->keys[4].current.Code(), 0x130300u);
-  EXPECT_EQ(mouse->keyTableWrites, 0);
-  EXPECT_TRUE(Enabled("key_butt_keysave"));
-  // Applying now takes the default.
-  Click(Near("key_butt_keysave"));
-  Settle();
-  EXPECT_EQ(mouse->keys[4].current, mouse->keys[4].byDefault);
-}
 
 // A keyboard takes its default at once: applied and written.
 TEST_F(KeySetRowsTest, RestoreDefaultOnAKeyboardAppliesAndWrites) {
