@@ -12,6 +12,7 @@
 #include "platform/dui/list.h"
 #include "platform/dui/messages.h"
 #include "platform/dui/resource_manager.h"
+#include "platform/ipc/program_handler.h"
 #include "platform/sys/debug_output.h"
 #include "shell/language.h"
 #include "shell/main_messages.h"
