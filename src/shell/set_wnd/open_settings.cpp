@@ -82,7 +82,7 @@ void CMainWnd::OpenSettingsWindow(bool centred) {
   }
   window->SetTargets(std::move(offered));
 
-  SettingsSlots slots(settingsWnd_, forwardWnd_, window->GetHWND());
+  SettingsSlots open(settingsWnd_, forwardWnd_, window->GetHWND());
   if (centred) {
     window->CenterWindow();
   } else {

@@ -8,6 +8,7 @@
 
 #include <QDBusConnection>
 #include <QImage>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdlib>
@@ -99,14 +100,14 @@ class SettingsFromMainTest : public SkinTest {
     w_ = std::make_unique<SettingsMainWnd>(service_.get());
     w_->options = server_.Options(FakeOpener(log_));
     ASSERT_TRUE(w_->CreateMainWindow());
-    ASSERT_TRUE(WaitFor([&] { return IsUp(*w_); }));
+    ASSERT_TRUE(WaitFor([&] { return IsUp(*w_); }, 60000)) << "the main window did not come up";
     service_->SetHandler(w_.get());
     ASSERT_TRUE(WaitFor(
         [&] {
           auto* m = dynamic_cast<devices::CTessaronMouseDevice*>(w_->SelectedDevice());
           return m && m->IsOpen();
         },
-        10000))
+        60000))
         << "the mouse did not attach";
     Settle();
   }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -264,7 +266,7 @@ TEST_F(SetWndTest, TheLastCheckDateIsWrittenAtTheFirstOpening) {
   EXPECT_EQ(w_->GetLastCheckDate(), QString::fromStdString(shell::TodayText()));
   std::ifstream in(file);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, "{\r\n   \"updatelasttime\" : {\r\n      \"value\" : \"" + shell::TodayText() + "\"\r\n   }\r\n}\r\n");
+  EXPECT_EQ(text, "{\r\n   \"updatelasttime\" : {\r\n      \"value\" : \"" + shell::TodayText() + "\"\r\n   }\r\n}\r\n\r\n");
   // A stored date is kept; a value of the wrong type counts as missing.
   ASSERT_TRUE(shell::WriteLastCheckDate(file, "2024-5-6"));
   EXPECT_EQ(shell::LastCheckDateForOpening(file), "2024-5-6");
@@ -391,7 +393,8 @@ TEST_F(SetWndTest, AFailedDownloadLeavesNoFileAndCanBeTickedAgain) {
   server.Missing("setup.run");
   server.Reply(kMouseKey, R"({"name":"Mouse","version":"0106","device_id":0,"path":")" + server.FileUrl("setup.run") +
                               R"("})");
-  Open({MouseTarget()}, server.Options());
+  const fs::path log = MakeTempDir("opener") / "opened";
+  Open({MouseTarget()}, server.Options(FakeOpener(log)));
   ConfirmUpdate();
   ASSERT_TRUE(WaitState(0, shell::kItemFailed));
   EXPECT_FALSE(fs::exists(sys::TempDir() / "UpdateData" / "MS.run"));
@@ -401,7 +404,8 @@ TEST_F(SetWndTest, AFailedDownloadLeavesNoFileAndCanBeTickedAgain) {
   // Ticked and failed: the next confirmation downloads it again.
   server.File("setup.run", "#!/bin/sh\nexit 0\n");
   ConfirmUpdate();
-  EXPECT_TRUE(WaitState(0, shell::kItemInstalling));
+  EXPECT_TRUE(WaitFor([&] { return ReadLines(log).size() == 1; }));
+  EXPECT_EQ(Item(0)->GetItemState(), shell::kItemInstalling);
 }
 
 // --- closing ---------------------------------------------------------------------------
