@@ -155,6 +155,7 @@ void CSetWnd::FillItems() {
   }
   handedOver_.assign(targets_.size(), false);
   reruns_.assign(targets_.size(), 0);
+  downloadedSha256_.assign(targets_.size(), std::string());
 }
 
 // --- status ------------------------------------------------------------------------
@@ -374,6 +375,7 @@ void CSetWnd::OnDownloadFinished(int index, const net::DownloadResult& result) {
   const update::UpdateRecord& record = records_[static_cast<size_t>(index)];
   reruns_[static_cast<size_t>(index)] = 0;
   handedOver_[static_cast<size_t>(index)] = false;
+  downloadedSha256_[static_cast<size_t>(index)] = result.sha256;
   if (workers_) {
     workers_->QueueInstall({index, record.deviceId, record.localFile, record.sha256, result.sha256, false});
   }
@@ -432,7 +434,8 @@ void CSetWnd::DecideAfterInstallerEnd(int index) {
     sys::DebugOutF("update item %d: the installer ended without a report; run %d of %d", index, reruns + 1,
                    kMaxReruns + 1);
     const update::UpdateRecord& record = records_[static_cast<size_t>(index)];
-    workers_->QueueInstall({index, record.deviceId, record.localFile, record.sha256, record.sha256, true});
+    workers_->QueueInstall(
+        {index, record.deviceId, record.localFile, record.sha256, downloadedSha256_[static_cast<size_t>(index)], true});
     return;
   }
   sys::DebugOutF("update item %d: the installer never reported; given up", index);

@@ -94,7 +94,6 @@ class CSetWnd : public CToolWnd, private IUpdateEvents {
   // the remaining items can be ticked again and the status says what is left.
   void SettleAfterItem();
   bool AnyItemBusy() const;
-  void StartAutostartBox();
 
   // IUpdateEvents (window thread)
   void OnTargetChecked(int index, const update::TargetCheck& check) override;
@@ -118,6 +117,7 @@ class CSetWnd : public CToolWnd, private IUpdateEvents {
   std::vector<CUpdateInfoListItemUI*> items_;
   std::vector<bool> handedOver_;
   std::vector<int> reruns_;
+  std::vector<std::string> downloadedSha256_;  // of each item's finished download
   size_t failures_ = 0;
   int currentItem_ = -1;
   int failureMessages_ = 0;
