@@ -14,6 +14,7 @@
 #include "platform/dui/resource_manager.h"
 #include "platform/ipc/program_handler.h"
 #include "platform/sys/debug_output.h"
+#include "shell/autostart.h"
 #include "shell/language.h"
 #include "shell/main_messages.h"
 #include "shell/msg_wnd.h"
@@ -25,6 +26,7 @@ namespace shell {
 namespace {
 
 constexpr const char* kLanguageCombo = "Language_combox_info";
+constexpr const char* kAutostartBox = "autostart_check";
 constexpr const char* kUpdateList = "device_update_list_info";
 constexpr const char* kUpdateTab = "get_update_tab_layout";
 constexpr const char* kOfferButton = "update_fw_and_ap";
@@ -98,6 +100,7 @@ void CSetWnd::OnWindowInit() {
   if (initDone_) return;
   initDone_ = true;
   FillLanguages();
+  ShowAutostart();
   lastCheckDate_ = Q(LastCheckDateForOpening(UpdateTimeFilePath()));
   SetWindowStatus(kStatusChecking);
   FillItems();
@@ -124,6 +127,26 @@ void CSetWnd::FillLanguages() {
     combo->Add(item);
   }
   if (languageIndex_ >= 0 && languageIndex_ < combo->GetCount()) combo->SelectItem(languageIndex_, false, false);
+}
+
+void CSetWnd::ShowAutostart() {
+  if (auto* box = dynamic_cast<dui::COptionUI*>(m_pm.FindControl(QString::fromLatin1(kAutostartBox)))) {
+    box->Selected(IsAutostartEnabled(), /*triggerEvent=*/false);
+  }
+}
+
+void CSetWnd::OnAutostartChanged(bool on) {
+  std::string error;
+  if (SetAutostart(on, &error)) return;
+  sys::DebugOutF("start with the desktop: %s", error.c_str());
+  // The box shows what the desktop will do.
+  ShowAutostart();
+  ShowAutostartFailed(error);
+}
+
+void CSetWnd::ShowAutostartFailed(const std::string&) {
+  ShowMessageBox(GetHWND(), QStringLiteral("TALVO QM640"), QStringLiteral("set_autostart_failed_text"), m_pm.GetDPI(),
+                 /*textIsResourceId=*/true, kButtonsOk);
 }
 
 void CSetWnd::FillItems() {
@@ -295,6 +318,10 @@ void CSetWnd::Notify(dui::TNotifyUI& msg) {
       MarkForDownload();
       return;
     }
+  }
+  if (msg.sType == QLatin1String(dui::notify::kSelectChanged) && NameIs(name, kAutostartBox)) {
+    if (auto* box = dynamic_cast<dui::COptionUI*>(msg.pSender)) OnAutostartChanged(box->IsSelected());
+    return;
   }
   if (msg.sType == QLatin1String(dui::notify::kSelectChanged) && NameIs(name, "check_name_select")) {
     UpdateOfferButton();

@@ -83,10 +83,14 @@ class CSetWnd : public CToolWnd, private IUpdateEvents {
   dui::LRESULT OnSysCommand(dui::WPARAM wParam, dui::LPARAM lParam, bool& handled) override;
   // Shows "Update failed!"; a test may count instead of showing a modal box.
   virtual void ShowUpdateFailed();
+  // Tells the user that the start-up entry could not be changed.
+  virtual void ShowAutostartFailed(const std::string& reason);
 
  private:
   void OnWindowInit();
   void FillLanguages();
+  void ShowAutostart();
+  void OnAutostartChanged(bool on);
   void FillItems();
   void ShowCurrentStatusText();
   void UpdateOfferButton();

@@ -19,6 +19,7 @@
 #include "platform/dui/messages.h"
 #include "platform/dui/resource_manager.h"
 #include "platform/sys/paths.h"
+#include "shell/autostart.h"
 #include "shell/main_messages.h"
 #include "shell/registered_messages.h"
 #include "shell/set_wnd/update_time_file.h"
@@ -377,8 +378,8 @@ TEST_F(InstallerTest, DeviceIdOneIsHandedOverEvenWithAChecksum) {
   const std::string script = "#!/bin/sh\nexit 0\n";
   Offer({script, Sha256Hex(script), 1});
   ConfirmUpdate();
+  ASSERT_TRUE(WaitState(0, shell::kItemInstalling));
   ASSERT_TRUE(WaitFor([&] { return ReadLines(log_).size() == 1; }));
-  EXPECT_EQ(Item(0)->GetItemState(), shell::kItemInstalling);
   // Reports still reach it while it is the current item.
   w_->Message(shell::UWM_FORWARD_SETWND_MSG, 4, 64);
   EXPECT_EQ(Item(0)->GetProgress(), 64);
@@ -404,8 +405,8 @@ TEST_F(SetWndTest, AFailedDownloadLeavesNoFileAndCanBeTickedAgain) {
   // Ticked and failed: the next confirmation downloads it again.
   server.File("setup.run", "#!/bin/sh\nexit 0\n");
   ConfirmUpdate();
+  EXPECT_TRUE(WaitState(0, shell::kItemInstalling));
   EXPECT_TRUE(WaitFor([&] { return ReadLines(log).size() == 1; }));
-  EXPECT_EQ(Item(0)->GetItemState(), shell::kItemInstalling);
 }
 
 // --- closing ---------------------------------------------------------------------------
@@ -476,6 +477,46 @@ TEST_F(SetWndTest, TheNoticeHidesAndTheUpdatePageSwitches) {
   Settle();
   EXPECT_EQ(tab->GetCurSel(), 0);
   EXPECT_TRUE(shell::DownloadRequested().load());
+}
+
+TEST_F(SetWndTest, StartWithTheDesktopWritesAndRemovesTheEntry) {
+  const fs::path entry = shell::AutostartEntryPath();
+  std::error_code ec;
+  fs::remove_all(entry.parent_path(), ec);
+  Open({}, {});
+  auto* box = dynamic_cast<dui::COptionUI*>(w_->Find("autostart_check"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_FALSE(box->IsSelected());
+  Click(box);
+  Settle();
+  ASSERT_TRUE(fs::exists(entry));
+  std::ifstream in(entry);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("--minimized"), std::string::npos) << text;
+  EXPECT_TRUE(shell::IsAutostartEnabled());
+  Click(box);
+  Settle();
+  EXPECT_FALSE(fs::exists(entry));
+  EXPECT_EQ(w_->autostartFailures, 0);
+  w_->DestroyWindow();
+
+  // Already on when the window opens.
+  ASSERT_TRUE(shell::SetAutostart(true));
+  Open({}, {});
+  box = dynamic_cast<dui::COptionUI*>(w_->Find("autostart_check"));
+  EXPECT_TRUE(box->IsSelected());
+  w_->DestroyWindow();
+
+  // A folder that cannot be made: the user is told and the box shows the truth.
+  fs::remove_all(entry.parent_path(), ec);
+  std::ofstream(entry.parent_path()) << "not a folder";
+  Open({}, {});
+  box = dynamic_cast<dui::COptionUI*>(w_->Find("autostart_check"));
+  Click(box);
+  Settle();
+  EXPECT_FALSE(box->IsSelected());
+  EXPECT_EQ(w_->autostartFailures, 1);
+  fs::remove(entry.parent_path(), ec);
 }
 
 }  // namespace

@@ -21,9 +21,11 @@ class TestSetWnd : public shell::CSetWnd {
   dui::CControlUI* Find(const char* name) { return m_pm.FindControl(QString::fromLatin1(name)); }
   // Sends the message as the window system would.
   dui::LRESULT Message(dui::UINT message, dui::WPARAM w = 0, dui::LPARAM l = 0) { return SendMessage(message, w, l); }
+  int autostartFailures = 0;
 
  protected:
   void ShowUpdateFailed() override {}
+  void ShowAutostartFailed(const std::string&) override { ++autostartFailures; }
 };
 
 // A window that records the registered and private messages it receives.
