@@ -8,6 +8,7 @@
 #include "devices/pad/tessaron_mouse_pad_device.h"
 #include "panels/panel_classes.h"
 #include "platform/dui/control_factory.h"
+#include "shell/set_wnd/update_info_list_item_ui.h"
 
 namespace shell {
 
@@ -17,6 +18,7 @@ QStringList RegisterCustomControls() {
   std::vector<controls::ControlClass> classes = panels::PanelControlClasses();
   classes.push_back({"CTessaronUSBDevice", [] { return new devices::CTessaronUSBDevice(); }});
   classes.push_back({"CTessaronHS6533Device", [] { return new headset::CTessaronHS6533Device(); }});
+  classes.push_back({"CUpdateInfoListItemUI", [] { return new CUpdateInfoListItemUI(); }});
   return controls::RegisterCustomControls(*dui::CControlFactory::GetInstance(), classes);
 }
 

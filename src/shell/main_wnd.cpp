@@ -275,7 +275,7 @@ void CMainWnd::BuildMessageTables() {
                     return unhandled(h);
                   }});
   rows.push_back({WM_OPEN_SETWND_UPDATE, [this, unhandled](dui::WPARAM, dui::LPARAM, bool& h) {
-                    OpenSettingsWindow(1);
+                    OpenSettingsWindow(/*centred=*/true);
                     return unhandled(h);
                   }});
   rows.push_back({WM_SOFTWARE_CURRENT, [this, unhandled](dui::WPARAM, dui::LPARAM, bool& h) {
@@ -609,12 +609,6 @@ void CMainWnd::OpenAboutWindow() {
   }
   about->CenterWindow();
   about->ShowWindow(true, true);
-}
-
-void CMainWnd::OpenSettingsWindow(int page) {
-  if (!SettingsWindowAvailable()) {
-    sys::DebugOutF("settings window (page %d): not part of this build", page);
-  }
 }
 
 // --- devices -------------------------------------------------------------------

@@ -30,6 +30,7 @@
 #include "shell/device_registry.h"
 #include "shell/skin/root_background.h"
 #include "shell/thread_slots.h"
+#include "shell/update/update_service.h"
 
 namespace ipc {
 class ProgramService;
@@ -42,6 +43,7 @@ namespace shell {
 
 class CAboutWnd;
 class CColorSelectWnd;
+class CSetWnd;
 class MusicWnd;
 namespace routing {
 struct WindowAccess;
@@ -64,6 +66,8 @@ class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler, 
   void OnGameEvent(ipc::GameEvent event, uint32_t kind, uint32_t value) override;
   void OnAudioLevels(ipc::AudioLevelSpan levels) override;
   void OnAudioBytes(const ipc::AudioBytes& bytes) override;
+  void OnOpenUpdates() override;
+  void OnInstallerReport(uint32_t code, int32_t value) override;
 
   // --- device requests of the command-line tool (main_wnd_requests.cpp) ------
   std::vector<ipc::DeviceListRecord> ListDevices() override;
@@ -174,6 +178,10 @@ class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler, 
   dui::CTrayIcon& TrayIcon() { return tray_; }
   dui::CMenuWnd* TrayMenu() const { return trayMenu_.get(); }
   CAboutWnd* AboutWindow() const;
+  // The open settings window, or null.
+  CSetWnd* SettingsWindow() const;
+  // What the device list tells about the devices' versions, entry by entry.
+  std::vector<update::DeviceVersionSource> UpdateVersionSources() const;
   QSize ScreenSize() const { return screenSize_; }
   CDeviceHook& InputHook() { return hook_; }
 
@@ -192,7 +200,9 @@ class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler, 
   // access to the input devices.
   virtual void OnNoInputAccess();
   // Whether the settings window can be opened in this build.
-  virtual bool SettingsWindowAvailable() const { return false; }
+  virtual bool SettingsWindowAvailable() const { return true; }
+  // The settings window the next opening runs (tests give it their options).
+  virtual std::unique_ptr<CSetWnd> CreateSettingsWindow();
 
  private:
   using Handler = std::function<dui::LRESULT(dui::WPARAM, dui::LPARAM, bool&)>;
@@ -214,7 +224,9 @@ class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler, 
   void OnDeviceAttached(dui::WPARAM slot);
   void OnDeviceDetached(dui::WPARAM slot);
   void OnGameEventMessage(dui::UINT message, dui::WPARAM kind, dui::LPARAM value);
-  void OpenSettingsWindow(int page);
+  // "setbtn" opens it beside the main window, the tray menu and
+  // WM_OPEN_SETWND_UPDATE centred; nothing while one is open.
+  void OpenSettingsWindow(bool centred);
   void UpdateNoDeviceLink();
   void FlipTopMost();
   void ResolveCaptionControls();

@@ -4,6 +4,7 @@
 
 #include "devices/base/device_tables.h"
 #include "platform/dui/messages.h"
+#include "shell/main_messages.h"
 #include "shell/main_wnd.h"
 #include "shell/registered_messages.h"
 
@@ -26,6 +27,14 @@ void CMainWnd::OnAudioLevels(ipc::AudioLevelSpan levels) {
 void CMainWnd::OnAudioBytes(const ipc::AudioBytes& bytes) {
   dui::COPYDATASTRUCT data{2, static_cast<dui::DWORD>(bytes.size()), bytes.data()};
   SendMessage(dui::WM_COPYDATA, reinterpret_cast<dui::WPARAM>(GetHWND()), reinterpret_cast<dui::LPARAM>(&data));
+}
+
+// Posted: the settings window runs modally, and the caller gets its answer
+// without waiting for the user to close it.
+void CMainWnd::OnOpenUpdates() { PostMessage(WM_OPEN_SETWND_UPDATE, 0, 0); }
+
+void CMainWnd::OnInstallerReport(uint32_t code, int32_t value) {
+  SendMessage(UWM_FORWARD_SETWND_MSG, code, static_cast<dui::LPARAM>(value));
 }
 
 std::vector<ipc::DeviceTypeRow> CMainWnd::OnDeviceQuery() {

@@ -20,7 +20,8 @@ TEST(ControlRegistrationTest, EveryExistingClassInTheProgramsOrder) {
   for (const char* name : {"CCircleProgressUI", "CChartViewUI", "CWndUI", "CSelectPanelUI", "CDeviceKeyButtonUI",
                            "CCloudShareListItemUI", "CComboEditContainerElementUI", "CHandImgButtonUI",
                            "CHandImgSelectButtonUI", "CRedioMacroButtonUI", "CAudioRecordUI", "CDeviceProfileUI",
-                           "CShootControlUI", "CDeviceOptionUI", "CMpDevicePowerUI", "CTessaronUSBDevice"}) {
+                           "CShootControlUI", "CDeviceOptionUI", "CMpDevicePowerUI", "CTessaronUSBDevice",
+                           "CUpdateInfoListItemUI"}) {
     EXPECT_TRUE(registered.contains(QString::fromLatin1(name))) << name;
   }
   // In the order of the program's list.
@@ -34,7 +35,7 @@ TEST(ControlRegistrationTest, EveryExistingClassInTheProgramsOrder) {
   // Layout elements find them under their short names.
   auto* factory = dui::CControlFactory::GetInstance();
   for (const char* element : {"CircleProgress", "SelectPanel", "DeviceKeyButton", "DeviceProfile", "ShootControl",
-                              "DeviceOption", "MpDevicePower", "TessaronUSBDevice"}) {
+                              "DeviceOption", "MpDevicePower", "TessaronUSBDevice", "UpdateInfoListItemUI"}) {
     dui::CControlUI* c = factory->CreateControl(QString::fromLatin1(element));
     ASSERT_NE(c, nullptr) << element;
     EXPECT_EQ(c->GetClass(), QString::fromLatin1(element));

@@ -165,8 +165,7 @@ TEST_F(MainWndTest, ARightClickOpensTheTrayMenu) {
   ASSERT_NE(menu->FindItem("exit"), nullptr);
   EXPECT_TRUE(menu->FindItem("exit")->isEnabled());
   EXPECT_TRUE(menu->FindItem("about_menu")->isEnabled());
-  // This build has no settings window to open.
-  EXPECT_FALSE(menu->FindItem("setwnd_menu")->isEnabled());
+  EXPECT_TRUE(menu->FindItem("setwnd_menu")->isEnabled());
   menu->Close();
 }
 

@@ -70,6 +70,20 @@ class ProgramMessageHandler {
 
   // The six audio bytes of the companion's byte frame.
   virtual void OnAudioBytes(const AudioBytes& bytes) = 0;
+
+  // Open the settings window on its update page.
+  virtual void OnOpenUpdates() = 0;
+
+  // A report of a running installer for the settings window: code 1 to 4
+  // (checked by the service), value a percentage for code 4 (clamped to
+  // 0-100 by the service).
+  virtual void OnInstallerReport(uint32_t code, int32_t value) = 0;
 };
+
+// Installer report codes.
+inline constexpr uint32_t kInstallerFinished = 1;
+inline constexpr uint32_t kInstallerCheck = 2;
+inline constexpr uint32_t kInstallerFailed = 3;
+inline constexpr uint32_t kInstallerProgress = 4;
 
 }  // namespace ipc

@@ -82,6 +82,18 @@ void ServiceObject::AudioBytes(const QByteArray& data) {
   h->OnAudioBytes(bytes);
 }
 
+void ServiceObject::OpenUpdates() {
+  if (ProgramMessageHandler* h = Ready()) h->OnOpenUpdates();
+}
+
+void ServiceObject::InstallerReport(uint code, int value) {
+  if (code < kInstallerFinished || code > kInstallerProgress) {
+    return Refuse("installer report code " + std::to_string(code) + " is not one of 1 to 4");
+  }
+  if (code == kInstallerProgress) value = std::clamp(value, 0, 100);
+  if (ProgramMessageHandler* h = Ready()) h->OnInstallerReport(code, value);
+}
+
 // ---- device requests ----------------------------------------------------------------
 
 namespace {

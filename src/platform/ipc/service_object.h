@@ -35,6 +35,8 @@ class ServiceObject : public QObject, protected QDBusContext {
   Q_SCRIPTABLE void GameDeath(uint kind, uint value);
   Q_SCRIPTABLE void AudioLevels(const QList<int>& levels);
   Q_SCRIPTABLE void AudioBytes(const QByteArray& data);
+  Q_SCRIPTABLE void OpenUpdates();
+  Q_SCRIPTABLE void InstallerReport(uint code, int value);
 
   // Device requests (the command-line tool); see device_requests.h.
   Q_SCRIPTABLE ipc::DeviceListRecords ListDevices();

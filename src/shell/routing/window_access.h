@@ -9,7 +9,7 @@ namespace shell::routing {
 
 struct WindowAccess {
   static void WindowInit(CMainWnd& w) { w.OnWindowInit(); }
-  static void OpenSettings(CMainWnd& w, int page) { w.OpenSettingsWindow(page); }
+  static void OpenSettings(CMainWnd& w, bool centred) { w.OpenSettingsWindow(centred); }
   static void StartDemo(CMainWnd& w) { w.StartDemo(); }
   // "minbtn", "maxbtn", "restorebtn": their system command; false otherwise.
   static bool CaptionButton(CMainWnd& w, const QString& name) { return w.HandleCaptionButton(name); }

@@ -27,8 +27,9 @@ void ToggleHostLighting(RouteCall& c) { c.window.SetHostLightControl(!c.window.I
 
 void CaptionButton(RouteCall& c) { WindowAccess::CaptionButton(c.window, c.name); }
 
-void OpenSettingsFirstPage(RouteCall& c) { WindowAccess::OpenSettings(c.window, 0); }
-void OpenSettingsUpdatePage(RouteCall& c) { WindowAccess::OpenSettings(c.window, 1); }
+// Beside the main window from its caption, centred from the tray menu.
+void OpenSettingsBeside(RouteCall& c) { WindowAccess::OpenSettings(c.window, false); }
+void OpenSettingsCentred(RouteCall& c) { WindowAccess::OpenSettings(c.window, true); }
 
 void StartDemo(RouteCall& c) { WindowAccess::StartDemo(c.window); }
 
@@ -49,10 +50,10 @@ std::vector<RouteRow> WindowRows() {
       Exact("click", "minbtn", Gate::kNone, CaptionButton, kMain),
       Exact("click", "maxbtn", Gate::kNone, CaptionButton, kMain),
       Exact("click", "restorebtn", Gate::kNone, CaptionButton, kMain),
-      Exact("click", "setbtn", Gate::kNone, OpenSettingsFirstPage, kMain),
+      Exact("click", "setbtn", Gate::kNone, OpenSettingsBeside, kMain),
       Exact(kMenuType, "exit", Gate::kNone, Exit, kMenu),
       Exact(kMenuType, "about_menu", Gate::kNone, OpenAbout, kMenu),
-      Exact(kMenuType, "setwnd_menu", Gate::kNone, OpenSettingsUpdatePage, kMenu),
+      Exact(kMenuType, "setwnd_menu", Gate::kNone, OpenSettingsCentred, kMenu),
   };
 }
 

@@ -26,6 +26,8 @@ class PrintingHandler : public ipc::ProgramMessageHandler {
   void OnGameEvent(ipc::GameEvent, uint32_t, uint32_t) override {}
   void OnAudioLevels(ipc::AudioLevelSpan) override {}
   void OnAudioBytes(const ipc::AudioBytes&) override {}
+  void OnOpenUpdates() override {}
+  void OnInstallerReport(uint32_t, int32_t) override {}
 
   static void Line(const std::string& s) {
     std::printf("%s\n", s.c_str());

@@ -17,6 +17,10 @@ std::vector<ipc::DeviceTypeRow> RecordingHandler::OnDeviceQuery() {
   calls.push_back("Query");
   return rows;
 }
+void RecordingHandler::OnOpenUpdates() { calls.push_back("OpenUpdates"); }
+void RecordingHandler::OnInstallerReport(uint32_t code, int32_t value) {
+  calls.push_back("Installer " + std::to_string(code) + " " + std::to_string(value));
+}
 void RecordingHandler::OnGameEvent(ipc::GameEvent event, uint32_t kind, uint32_t value) {
   calls.push_back(std::string(ipc::GameEventMessageName(event)) + " " + std::to_string(kind) + " " +
                   std::to_string(value));

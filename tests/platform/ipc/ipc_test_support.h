@@ -28,6 +28,8 @@ class RecordingHandler : public ipc::ProgramMessageHandler {
   void OnGameEvent(ipc::GameEvent event, uint32_t kind, uint32_t value) override;
   void OnAudioLevels(ipc::AudioLevelSpan levels) override;
   void OnAudioBytes(const ipc::AudioBytes& bytes) override;
+  void OnOpenUpdates() override;
+  void OnInstallerReport(uint32_t code, int32_t value) override;
 
   std::vector<std::string> calls;
   std::vector<ipc::DeviceTypeRow> rows;  // what OnDeviceQuery answers

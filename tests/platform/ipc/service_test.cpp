@@ -88,6 +88,14 @@ TEST_F(ServiceTest, EveryMethodReachesTheHandlerWithItsArguments) {
       // A full 24-byte frame: only the first six bytes are used.
       {"AudioBytes", {Bytes({9, 8, 7, 6, 5, 4, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3})},
        "Bytes 9 8 7 6 5 4"},
+      {"OpenUpdates", {}, "OpenUpdates"},
+      {"InstallerReport", {U(1), 0}, "Installer 1 0"},
+      {"InstallerReport", {U(2), -5}, "Installer 2 -5"},
+      {"InstallerReport", {U(3), 7}, "Installer 3 7"},
+      // Progress is a percentage: clamped to 0-100.
+      {"InstallerReport", {U(4), 42}, "Installer 4 42"},
+      {"InstallerReport", {U(4), 250}, "Installer 4 100"},
+      {"InstallerReport", {U(4), -1}, "Installer 4 0"},
   };
   for (const MethodCase& c : cases) {
     SCOPED_TRACE(c.method);
@@ -153,6 +161,11 @@ TEST_F(ServiceTest, BadFramesAreRefusedWithAnErrorAndNothingIsDelivered) {
       {"AudioBytes", {Levels(6)}, "org.freedesktop.DBus.Error.UnknownMethod"},
       {"GameStart", {QStringLiteral("x"), QStringLiteral("y")}, "org.freedesktop.DBus.Error.UnknownMethod"},
       {"SetLightControl", {}, "org.freedesktop.DBus.Error.UnknownMethod"},
+      // Installer reports other than 1 to 4 mean nothing to the settings window.
+      {"InstallerReport", {U(0), 0}, "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"InstallerReport", {U(5), 50}, "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"InstallerReport", {U(4294967295u), 1}, "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"InstallerReport", {QStringLiteral("1"), 1}, "org.freedesktop.DBus.Error.UnknownMethod"},
   };
   int row = 0;
   for (const BadCase& c : cases) {
@@ -276,6 +289,8 @@ TEST_F(ServiceTest, IntrospectionMatchesTheDocumentedInterface) {
       {"method GameDeath", "kind:u value:u -> "},
       {"method AudioLevels", "levels:ai -> "},
       {"method AudioBytes", "data:ay -> "},
+      {"method OpenUpdates", "-> "},
+      {"method InstallerReport", "code:u value:i -> "},
       {"signal LightState", "on:b -> "},
       {"signal CompanionCommand", "code:u value:u -> "},
       {"signal CompanionStyle", "red:u green:u blue:u -> "},
