@@ -151,8 +151,9 @@ void CTessaronKeyboardDevice::LoadLightAndMacroNames() {
   const Json::Value lightConfig =
       folder.empty() ? Json::Value() : json.ParseJsonFile(folder / (GetLightConfigName() + ".config"));
   customNames_ = config_store::ReadCustomLightNames(lightConfig, GetDefaultLightIndex());
-  // The group names are composed in the current language.
+  // The group names and the delay label are composed in the current language.
   ShowCustomGroups();
+  ShowRepeatDelayLabel();
 }
 
 int CTessaronKeyboardDevice::MacroCount() const {

@@ -100,6 +100,7 @@ void CTessaronKeyboardDevice::ShowCustomGroups() {
   for (int g = 0; g < groups; ++g) {
     auto* item = new dui::CListLabelElementUI();
     item->SetFixedHeight(panels::CLightControlUI::kModeItemHeight);
+    item->SetResourceText(false);  // composed here, not an id
     if (g < static_cast<int>(customNames_.size())) {
       item->SetText(QString::fromStdWString(customNames_[static_cast<size_t>(g)]));
     } else {
