@@ -99,6 +99,9 @@ class CTessaronKeyboardDevice : public CTessaronUSBDevice {
   // profile: block number (callers pass 0); value: byte 0. 1 written, 0 not.
   int WriteSettingsBlock(int profile, int value, int a, int screenWidth, int screenHeight) override;
   void LoadLightAndMacroNames() override;
+  // Texts the page composes itself (group names, the delay label, the try
+  // field's tip) follow a language switch.
+  void OnLanguageChanged() override;
   void SetFunctionTab(int tab) override;
   void SetProfilePaths() override;
   std::string GetProfileName() const override;
@@ -209,6 +212,7 @@ class CTessaronKeyboardDevice : public CTessaronUSBDevice {
   void ShowSystemSettings();
   void ShowCustomGroups();
   void ShowRepeatDelayLabel();
+  void ShowRepeatFieldTip();
   static bool IsStreamedMode(int mode) { return mode == 29 || mode == 30; }
   // Hands the working frame to the stream worker (preview lock held).
   void OfferStreamFrame();

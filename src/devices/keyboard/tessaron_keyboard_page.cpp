@@ -66,11 +66,23 @@ void CTessaronKeyboardDevice::InitDeviceControls() {
     audioView_.Bind(light);
     SetAudioLightView(&audioView_);
   }
+  ShowRepeatFieldTip();
+  profileBarReady_ = false;
+  EnsureProfileBar();
+}
+
+void CTessaronKeyboardDevice::ShowRepeatFieldTip() {
+  // The field's text is the user's own, so its tip is set as text, not as an id.
   if (repeatField_) {
     repeatField_->SetToolTip(dui::CResourceManager::GetInstance()->GetText(QString::fromLatin1(kRepeatInputText)));
   }
-  profileBarReady_ = false;
-  EnsureProfileBar();
+}
+
+void CTessaronKeyboardDevice::OnLanguageChanged() {
+  CTessaronUSBDevice::OnLanguageChanged();
+  ShowCustomGroups();
+  ShowRepeatDelayLabel();
+  ShowRepeatFieldTip();
 }
 
 panels::CLightControlUI* CTessaronKeyboardDevice::LightPanel() const {
@@ -94,19 +106,26 @@ void CTessaronKeyboardDevice::ShowCustomGroups() {
   panels::CLightControlUI* light = LightPanel();
   auto* combo = light ? light->ChildAs<dui::CComboUI>(panels::CLightControlUI::kCustomCombo) : nullptr;
   if (!combo) return;
-  combo->RemoveAll();
   const int groups = CustomGroupsOffered();
+  // The same number of groups: the items are renamed in place (a language
+  // switch), otherwise the list is built again.
+  const bool rename = combo->GetCount() == groups;
+  if (!rename) combo->RemoveAll();
   const QString numbered = dui::CResourceManager::GetInstance()->GetText(QString::fromLatin1(kCustomGroupText));
   for (int g = 0; g < groups; ++g) {
-    auto* item = new dui::CListLabelElementUI();
-    item->SetFixedHeight(panels::CLightControlUI::kModeItemHeight);
-    item->SetResourceText(false);  // composed here, not an id
+    dui::CControlUI* item = rename ? combo->GetItemAt(g) : nullptr;
+    if (!item) {
+      auto* made = new dui::CListLabelElementUI();
+      made->SetFixedHeight(panels::CLightControlUI::kModeItemHeight);
+      made->SetResourceText(false);  // composed here, not an id
+      combo->Add(made);
+      item = made;
+    }
     if (g < static_cast<int>(customNames_.size())) {
       item->SetText(QString::fromStdWString(customNames_[static_cast<size_t>(g)]));
     } else {
       item->SetText(QString(numbered).replace(QStringLiteral("%d"), QString::number(g + 1)));
     }
-    combo->Add(item);
   }
   const int group = config_store::LightSettingFromWords(GetLightInfoWords()).customGroup;
   combo->SelectItem(group < groups ? group : -1, false, false);
