@@ -6,8 +6,8 @@
 // window hidden to the tray; counter cpu_pct is the process's CPU time as a
 // share of one core over the measured wall time (goal: under 0.3 %).
 //
-// BM_ShownOnMousePageWithFourDevices: the same with the window shown on the
-// mouse's page, its preview running (goal: under 2 %).
+// BM_ShownOnPageWithFourDevices/10000/<family>: the same with the window
+// shown on one device's page, its preview running (goal: under 2 %).
 //
 // BM_PlugToEntry/<kind>: from starting an emulated device to its entry being
 // shown in the device list (goal: under 650 ms). A receiver's entry shows
@@ -94,9 +94,18 @@ void BM_IdleHiddenWithFourDevices(benchmark::State& state) {
     EndProgram(program);
     return;
   }
-  // Hidden to the tray, as the program spends most of its day.
+  // The start-up over (the window up after the first detection pass, the
+  // receivers' link checks done), then hidden to the tray, as the program
+  // spends most of its day. Hidden earlier, the start-up would bring it back.
+  RunUntil([w] { return w->IsLayoutSetUp() && w->IsWindowVisible(); }, 15000);
+  RunFor(2000);
   w->SendMessage(dui::UIMSG_TRAYICON, 0, dui::WM_LBUTTONUP);
-  RunFor(2000);  // the start-up's timers run out
+  RunFor(2000);
+  if (w->IsWindowVisible()) {
+    state.SkipWithError("the window did not stay hidden");
+    EndProgram(program);
+    return;
+  }
   const int measureMs = static_cast<int>(state.range(0));
   double cpu = 0, wall = 0;
   for (auto _ : state) {
@@ -109,26 +118,32 @@ void BM_IdleHiddenWithFourDevices(benchmark::State& state) {
     state.SetIterationTime(static_cast<double>(t.nsecsElapsed()) / 1e9);
   }
   state.counters["cpu_pct"] = wall > 0 ? 100.0 * cpu / wall : 0;
+  if (w->IsWindowVisible()) state.SkipWithError("the window came back during the measurement");
   EndProgram(program);
 }
 BENCHMARK(BM_IdleHiddenWithFourDevices)->Arg(10000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The window shown on the mouse's page: the mouse's preview animates its
-// picture (goal: under 2 % of one core in total).
-void BM_ShownOnMousePageWithFourDevices(benchmark::State& state) {
+// The window shown on one device's page (its preview animating the page's
+// picture, the other devices' previews idle); goal: under 2 % of one core in
+// total. The argument is the device family.
+void BM_ShownOnPageWithFourDevices(benchmark::State& state) {
+  const auto family = static_cast<uint16_t>(state.range(1));
+  state.SetLabel(family == sys::kFamilyMouse      ? "mouse"
+                 : family == sys::kFamilyKeyboard ? "keyboard"
+                 : family == sys::kFamilyMousePad ? "pad"
+                                                  : "headset");
   shell::CProgram program(BenchOptions(true));
   if (!program.Start()) {
     state.SkipWithError("the program did not start");
     return;
   }
   shell::CMainWnd* w = program.MainWindow();
-  if (!RunUntil([w] { return w->CountConnectedDevices() == 4; }, 15000) ||
-      !w->SelectDevicePage(sys::kFamilyMouse)) {
+  if (!RunUntil([w] { return w->CountConnectedDevices() == 4; }, 15000) || !w->SelectDevicePage(family)) {
     state.SkipWithError("the four demo devices did not show up");
     EndProgram(program);
     return;
   }
-  RunFor(2000);  // the start-up's timers run out, the mouse attaches
+  RunFor(2000);  // the start-up's timers run out, the device attaches
   const int measureMs = static_cast<int>(state.range(0));
   double cpu = 0, wall = 0;
   for (auto _ : state) {
@@ -143,7 +158,14 @@ void BM_ShownOnMousePageWithFourDevices(benchmark::State& state) {
   state.counters["cpu_pct"] = wall > 0 ? 100.0 * cpu / wall : 0;
   EndProgram(program);
 }
-BENCHMARK(BM_ShownOnMousePageWithFourDevices)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShownOnPageWithFourDevices)
+    ->Args({10000, sys::kFamilyMouse})
+    ->Args({10000, sys::kFamilyKeyboard})
+    ->Args({10000, sys::kFamilyMousePad})
+    ->Args({10000, sys::kFamilyHeadset})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PlugToEntry(benchmark::State& state) {
   const auto kind = static_cast<devsim::DeviceKind>(state.range(0));

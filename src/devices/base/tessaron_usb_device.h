@@ -312,6 +312,9 @@ class CTessaronUSBDevice : public dui::CHorizontalLayoutUI,
   virtual void StepBlinkPalette();
   virtual void StepOff();
   void RefreshPreview() override;
+  // The preview's light buttons repaint themselves when their colour
+  // changes: nothing else of the page needs repainting on the preview timer.
+  dui::CControlUI* PreviewArea() override { return nullptr; }
   virtual void SetLedWord(int index, uint32_t value);
   virtual uint32_t GetLedWord(int index) const;
   void OnAttached() override {}
