@@ -50,6 +50,9 @@ std::vector<RouteRow> MacroRows();
 // The caption's skin button (shell/skin/skin_rows.cpp).
 std::vector<RouteRow> SkinRows();
 
+// Same mode and the companion's colour level sliders (sync_rows.cpp).
+std::vector<RouteRow> SyncRows();
+
 // Every panel's rows, in the order they are tried.
 std::vector<RouteRow> AssembleRoutes();
 
