@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -46,6 +47,15 @@ class RecordingDevice : public CTessaronUSBDevice {
     std::copy(b.begin(), b.end(), bytes.back().begin());
   }
 };
+
+// Polls pred (the loop runs on its own thread; no event loop needed).
+bool WaitFor(const std::function<bool()>& pred, int timeoutMs) {
+  for (int waited = 0; waited < timeoutMs; waited += 5) {
+    if (pred()) return true;
+    sys::SleepMs(5);
+  }
+  return pred();
+}
 
 config_store::LightSetting Setting(uint8_t mode, uint8_t light, uint8_t speed, uint8_t fx, uint8_t multi, uint8_t r,
                                    uint8_t g, uint8_t b) {
@@ -204,7 +214,7 @@ TEST_F(SameModeTest, TheThreadBlocksUntilWokenAndWritesItsExitLine) {
   Store(mouse_, Setting(2, 4, 4, 0, 0, 9, 8, 7));  // mouse static
   ASSERT_TRUE(light_sync::StartSameMode(&mouse_, lists_, params_, {}));
   loop.Wake();
-  ASSERT_TRUE(talvo::test::WaitFor([&] { return loop.Frames() >= 5; }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return loop.Frames() >= 5; }, 10000));
   EXPECT_EQ(pad_.PreviewFrame()[3], (effects::LedEntry{9, 8, 7, 255}));
   exit.Set();
   t.join();
@@ -243,7 +253,7 @@ TEST_F(SameModeTest, TheThreadRacesWithTheUiThreadCleanly) {
   light_sync::StartSameMode(&mouse_, snapshot(), params_, {});
   loop.Wake();
   const uint64_t frames = loop.Frames();
-  ASSERT_TRUE(talvo::test::WaitFor([&] { return loop.Frames() > frames + 2; }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return loop.Frames() > frames + 2; }, 10000));
   exit.Set();
   t.join();
 }
