@@ -53,6 +53,7 @@ bool TwinIsLive(std::span<const devlink::InterfaceEntry> table, size_t s) {
 DeviceRecord& CDeviceRegistry::Add(const DeviceRecord& record) {
   records_.push_back(record);
   devices::CTessaronUSBDevice* device = record.device.data();
+  std::lock_guard lock(listsLock_);
   switch (record.familyType) {
     case sys::kFamilyMouse: mice_.push_back(device); break;
     case sys::kFamilyKeyboard: keyboards_.push_back(device); break;
@@ -88,6 +89,11 @@ DeviceRecord* CDeviceRegistry::FindByDevice(const devices::CTessaronUSBDevice* d
 DeviceRecord* CDeviceRegistry::FindForSlot(size_t s) {
   const int id = IdentitySlot(slots_, s);
   return id < 0 ? nullptr : FindByIdentity(id);
+}
+
+std::array<std::vector<devices::CTessaronUSBDevice*>, 4> CDeviceRegistry::FamilySnapshot() const {
+  std::lock_guard lock(listsLock_);
+  return {keyboards_, mice_, pads_, headsets_};
 }
 
 std::vector<devices::CTessaronUSBDevice*> CDeviceRegistry::AllDevices() const {

@@ -14,8 +14,10 @@
 
 #include <QPointer>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -85,10 +87,15 @@ class CDeviceRegistry {
   const std::vector<panels::CMpDevicePowerUI*>& PowerDisplays() const { return powers_; }
   // Every device that still exists, in creation order.
   std::vector<devices::CTessaronUSBDevice*> AllDevices() const;
+  // Copies of the keyboard, mouse, mouse pad and headset lists (in that
+  // order), taken under the lists' lock: the one read other threads make
+  // (the UI thread appends to the lists under the same lock).
+  std::array<std::vector<devices::CTessaronUSBDevice*>, 4> FamilySnapshot() const;
 
  private:
   std::vector<devlink::InterfaceEntry> slots_;
   std::vector<DeviceRecord> records_;
+  mutable std::mutex listsLock_;  // guards appending to the four family lists
   std::vector<devices::CTessaronUSBDevice*> mice_;
   std::vector<devices::CTessaronUSBDevice*> keyboards_;
   std::vector<devices::CTessaronUSBDevice*> pads_;

@@ -240,12 +240,8 @@ void CMainWnd::BuildMessageTables() {
                     OnTimer(static_cast<dui::UINT>(w));
                     return unhandled(h);
                   }});
-  rows.push_back({dui::WM_COPYDATA, [unhandled](dui::WPARAM, dui::LPARAM l, bool& h) {
-                    const auto* data = reinterpret_cast<const dui::COPYDATASTRUCT*>(l);
-                    if (data && data->cbData > 0 && data->lpData && (data->dwData == 1 || data->dwData == 2)) {
-                      sys::DebugOutF("audio %s (%u bytes): no device takes audio data in this build",
-                                     data->dwData == 1 ? "levels" : "bytes", data->cbData);
-                    }
+  rows.push_back({dui::WM_COPYDATA, [this, unhandled](dui::WPARAM, dui::LPARAM l, bool& h) {
+                    OnCopyData(reinterpret_cast<const dui::COPYDATASTRUCT*>(l));
                     return unhandled(h);
                   }});
   rows.push_back({dui::WM_DISPLAYCHANGE, [this, unhandled](dui::WPARAM, dui::LPARAM, bool& h) {
@@ -357,16 +353,8 @@ void CMainWnd::OnWindowInit() {
   threads_.Start(kDetectionSlot, [self, table = &registry_.Slots(), monitor = &hotplug_](sys::Event& exit) {
     DetectionThread(self, *table, exit, *monitor);
   });
-  threads_.Start(kLightSyncSlot, [](sys::Event& exit) {
-    // Host-synchronised lighting runs only while some device takes part;
-    // until then the thread idles, answering its exit event at once.
-    for (;;) {
-      if (exit.Wait(1000)) {
-        sys::DebugOut("同步灯光线程设定退出");
-        return;
-      }
-    }
-  });
+  // Host-synchronised lighting: asleep until some device takes part.
+  threads_.Start(kLightSyncSlot, [loop = &syncLoop_](sys::Event& exit) { loop->Run(exit); });
   SetTimer(TIMER_LAYOUT, kLayoutDelayMs);
   SendStyleToCompanion(audioStyles_.Start());
 }
@@ -614,6 +602,7 @@ void CMainWnd::OpenAboutWindow() {
 // --- devices -------------------------------------------------------------------
 
 void CMainWnd::OnGameEventMessage(dui::UINT message, dui::WPARAM kind, dui::LPARAM value) {
+  if (kind <= 2) ClearSyncLighting(SelectedDevice());  // a game event takes the device out of same mode
   sys::DebugOutF("%s kind %u value %ld: no device selected", dui::RegisteredMessageName(message).c_str(),
                  static_cast<unsigned>(kind), static_cast<long>(value));
   SetTimer(TIMER_GAME_EVENT_END, kGameEventEndDelayMs);

@@ -28,6 +28,7 @@
 #include "platform/ipc/program_handler.h"
 #include "shell/device_hook.h"
 #include "shell/device_registry.h"
+#include "shell/light_sync/same_mode.h"
 #include "shell/skin/root_background.h"
 #include "shell/thread_slots.h"
 #include "shell/update/update_service.h"
@@ -121,6 +122,18 @@ class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler, 
   void ExitProgram();
   // Asks the detection thread for a pass now (the device source changed).
   void RequestDetectionPass() { hotplug_.Wake(); }
+
+  // --- same mode and the companion's audio data (main_wnd_sync.cpp) ---------
+  // "deng_same_mode": every connected device shows the selected device's
+  // effect, driven frame by frame from here. False when the selected
+  // device's effect has no synchronised counterpart (nothing changes).
+  bool StartSameMode();
+  const light_sync::SyncParamsStore& SyncParams() const { return syncParams_; }
+  const light_sync::LightSyncLoop& SyncLoop() const { return syncLoop_; }
+  const light_sync::AudioDispatch& Audio() const { return audio_; }
+  // A colour level slider moved: channel 0 red, 1 green, 2 blue goes to the
+  // companion (codes 6, 7, 8). A broadcast: the companion need not be known.
+  void SendCompanionLevel(int channel, int level);
 
   // --- colour picker and audio-light styles (main_wnd_colour.cpp) -----------
   // Runs the colour picker modally over this window, showing `initial`; the
@@ -243,6 +256,12 @@ class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler, 
   void SetDevicesWindowHidden(bool hidden);
   void UpdateAccessNotice();
   QString TitleText() const;
+  // Same mode (main_wnd_sync.cpp).
+  void OnCopyData(const dui::COPYDATASTRUCT* data);
+  // The number of connected devices changed: same mode is offered on every
+  // lighting panel from two devices on, and ends below two.
+  void OnConnectedCount(int connected);
+  void ClearSyncLighting(devices::CTessaronUSBDevice* device);
 
   ipc::ProgramService* service_;
   std::vector<MessageRow> beforeAwakeGate_;  // tested first, also while asleep
@@ -253,6 +272,12 @@ class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler, 
   // Declared before the workers that use them, so they outlive them.
   CDeviceRegistry registry_;
   hid::HotplugMonitor hotplug_;
+  // Same mode: the parameters the UI thread sets and the loop of thread
+  // slot 8 reads; the companion's audio data.
+  light_sync::SyncParamsStore syncParams_;
+  light_sync::LightSyncLoop syncLoop_{syncParams_, [this] { return registry_.FamilySnapshot(); }};
+  light_sync::AudioDispatch audio_;
+  int lastConnectedCount_ = -1;
   CThreadSlots threads_;
   // Key capture and macro recording; removed when the window hides or goes.
   CDeviceHook hook_;

@@ -184,6 +184,7 @@ void CMainWnd::SelectDeviceOption(int index, bool visible, bool select) {
     }
   }
   ShowNoDeviceLink(connected == 0);
+  OnConnectedCount(connected);
   // Synchronised lighting needs two devices taking part.
   if (synchro < 2) {
     for (const DeviceRecord& r : registry_.Records()) {
@@ -359,6 +360,8 @@ void CMainWnd::OnDeviceAttached(dui::WPARAM s) {
       AttachCommandSlot(*record, s);
     }
   }
+  // A device that left in same mode takes part again.
+  syncLoop_.Wake();
   // Plugging a device in brings the window up, except for the devices found
   // at a start in the tray.
   if (!startHidden_) ShowAndRaise();

@@ -9,9 +9,15 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
+
 #include "ipc_test_support.h"
 #include "platform/dui/menu.h"
 #include "platform/dui/messages.h"
+#include "platform/sys/debug_output.h"
 #include "shell/main_wnd.h"
 #include "shell/program_start.h"
 #include "shell_test_util.h"
@@ -27,6 +33,14 @@ TEST(ExitTest, ExitFromTheTrayMenuEndsTheLoopWithBothWorkersStopped) {
   talvo::test::SignalListener listener;
   QDBusConnection other = bus.Connect("exit-listener");
   ASSERT_TRUE(listener.Listen(other, "org.talvo.QM640"));
+
+  // The debug lines of every thread.
+  std::mutex linesLock;
+  std::vector<std::string> lines;
+  sys::SetDebugSink([&](std::string_view l) {
+    std::lock_guard lock(linesLock);
+    lines.emplace_back(l);
+  });
 
   shell::StartOptions options;
   options.service = talvo::test::OnBus(bus.Connect("exit-program"), talvo::test::MakeTempDir("lock") / "l.lock");
@@ -72,6 +86,10 @@ TEST(ExitTest, ExitFromTheTrayMenuEndsTheLoopWithBothWorkersStopped) {
   ASSERT_TRUE(talvo::test::WaitUntil([&] { return listener.received.size() >= 4; }));
   const std::vector<std::string> tail(listener.received.end() - 3, listener.received.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"CompanionCommand 2 0", "CompanionCommand 4 0", "CompanionCommand 5 0"}));
+  // The synchronisation thread ended through its exit event (the shutdown
+  // joins the thread slots before it tells the companion).
+  sys::SetDebugSink(nullptr);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("同步灯光线程设定退出")), 1);
 
   // After the shutdown the next start is the only instance again.
   program.ShutDown();

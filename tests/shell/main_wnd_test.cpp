@@ -341,8 +341,13 @@ TEST_F(MainWndTest, GameEventsAndAudioFramesReachTheWindowWithoutADevice) {
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
   };
   EXPECT_TRUE(has(std::string(ipc::GameEventMessageName(ipc::GameEvent::Kill)) + " kind 1 value 5"));
-  EXPECT_TRUE(has("(" + std::to_string(sizeof levels) + " bytes)"));
-  EXPECT_TRUE(has("(6 bytes)"));
+  // The audio data went to the keyboard object, which is there from the
+  // start: the bytes at once, the band means from the third frame on.
+  EXPECT_EQ(w.Audio().BytesHandedOver(), 1u);
+  EXPECT_EQ(w.Audio().LevelsHandedOver(), 0u);
+  w.OnAudioLevels(levels);
+  w.OnAudioLevels(levels);
+  EXPECT_EQ(w.Audio().LevelsHandedOver(), 1u);
 }
 
 TEST_F(MainWndTest, ControlsOfTheProgramAreCreatedOnlyForKnownElements) {

@@ -329,4 +329,12 @@ void CTessaronHS6533Device::AfterPreviewPass() {
   framesSubmitted_.fetch_add(1, std::memory_order_relaxed);
 }
 
+void CTessaronHS6533Device::AfterSyncFrame() {
+  const effects::PreviewLeds& leds = Leds();
+  if (!GetHostLighting() || leds.frame == lastSent_) return;
+  writer_.Submit(leds.frame);
+  lastSent_ = leds.frame;
+  framesSubmitted_.fetch_add(1, std::memory_order_relaxed);
+}
+
 }  // namespace headset

@@ -124,6 +124,8 @@ class CTessaronHS6533Device : public devices::CTessaronUSBDevice, public IHeadse
   bool RunPreviewStep(int mode) override;
   bool IsStaticMode(int mode) const override;
   void AfterPreviewPass() override;
+  // A synchronised frame goes out on the light stream like the headset's own.
+  void AfterSyncFrame() override;
   bool NeedsEveryPass() const override;
   // The headset shows the stream itself: only sleep stops it.
   bool PreviewInvisible() const override { return IsSuspended(); }

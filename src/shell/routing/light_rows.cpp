@@ -54,6 +54,7 @@ devices::CTessaronUSBDevice* Device(RouteCall& c) {
 bool ApplyLight(RouteCall& c, const std::function<void(LightSetting&)>& patch) {
   devices::CTessaronUSBDevice* device = Device(c);
   if (!device) return false;
+  device->SetSyncLighting(false);  // a lighting edit takes the device out of same mode
   LightSetting light = config_store::LightSettingFromWords(device->GetLightInfoWords());
   patch(light);
   const std::array<uint32_t, 4> w = config_store::LightSettingToWords(light);

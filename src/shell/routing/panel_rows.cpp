@@ -13,6 +13,8 @@ std::vector<RouteRow> AssembleRoutes() {
     rows.insert(rows.end(), more.begin(), more.end());
   }
   for (RouteRow& row : SkinRows()) rows.push_back(row);
+  const std::vector<RouteRow> sync = SyncRows();
+  rows.insert(rows.end(), sync.begin(), sync.end());
   return rows;
 }
 

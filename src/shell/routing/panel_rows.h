@@ -53,6 +53,9 @@ std::vector<RouteRow> SkinRows();
 // The keyboard page's own rows (keyboard_rows.cpp).
 std::vector<RouteRow> KeyboardRows();
 
+// Same mode and the companion's colour level sliders (sync_rows.cpp).
+std::vector<RouteRow> SyncRows();
+
 // Every panel's rows, in the order they are tried.
 std::vector<RouteRow> AssembleRoutes();
 
