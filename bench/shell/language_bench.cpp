@@ -4,7 +4,8 @@
 //
 // BM_ApplyLanguage: one switch between English and Chinese (alternating),
 // from the call to the texts being re-resolved and laid out again; wall time
-// per switch (goal: at most 50 ms). Counter controls: the controls whose
+// per switch (goal: at most 50 ms); counter cpu_ms: the UI thread's CPU time
+// per switch (what it costs on an unshared machine). Counter controls: the controls whose
 // text is a language id, all of which the switch re-resolves; counter
 // windows: the windows open.
 //
@@ -18,6 +19,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include "platform/dui/button.h"
@@ -48,6 +50,12 @@ bool RunUntil(const std::function<bool()>& pred, int ms) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
   return true;
+}
+
+double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 int ResourceTextControls(int* windows) {
@@ -110,15 +118,21 @@ void BM_ApplyLanguage(benchmark::State& state) {
   Settle();
 
   int index = main->CurrentLanguage() == 1 ? 0 : 1;
+  double cpuTotal = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadCpuSeconds();
     main->ApplyLanguage(index);
     dui::CPaintManagerUI::FlushLayout();
+    cpuTotal += ThreadCpuSeconds() - cpuStart;
     const auto end = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     index = 1 - index;
     Settle();  // painting of the new texts happens after the switch, outside the time
   }
+  // The UI thread's own time per switch: what the switch costs on a machine
+  // that is not shared with other work.
+  state.counters["cpu_ms"] = state.iterations() ? cpuTotal * 1000 / static_cast<double>(state.iterations()) : 0;
   int windows = 0;
   state.counters["controls"] = ResourceTextControls(&windows);
   state.counters["windows"] = windows;

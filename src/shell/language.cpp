@@ -49,6 +49,18 @@ constexpr const char* kPresentFamilies[] = {
     "Noto Sans Thai",
 };
 
+// Whether the manager's fonts are already the table's in that family.
+bool HasFontTable(const dui::CPaintManagerUI& m, const QString& family) {
+  auto same = [&](const QFont& f, int size, bool bold, bool underline) {
+    return f.families().value(0) == family && f.pixelSize() == m.Scale(size) && f.bold() == bold &&
+           f.underline() == underline && !f.italic();
+  };
+  for (const FontRow& r : kFontTable) {
+    if (!m.HasFont(r.id) || !same(m.GetFont(r.id), r.size, r.bold, r.underline)) return false;
+  }
+  return same(m.GetDefaultFont(), kDefaultFontSize, false, false);
+}
+
 QStringList& RememberedPrivateFamilies() {
   static QStringList families;
   return families;
@@ -127,6 +139,10 @@ void InstallLanguageFontSubstitution() {
 void ApplyFonts(dui::CPaintManagerUI* manager, const QString& family) {
   // The program's font name is no font of this system: it stands for ours.
   if (family == QLatin1String(kLanguageFontFamily)) InstallLanguageFontSubstitution();
+  // A switch between two languages of the same fonts (English and Chinese)
+  // would rebuild the very same table and make every control of every
+  // window measure its text again; the table in place is kept instead.
+  if (manager && HasFontTable(*manager, family)) return;
   dui::CPaintManagerUI::RemoveAllSharedFonts();
   if (!manager) return;
   manager->RemoveAllFonts();

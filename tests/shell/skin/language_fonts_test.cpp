@@ -8,6 +8,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 
+#include "platform/dui/control.h"
 #include "platform/dui/paint_manager.h"
 #include "shell/language.h"
 
@@ -50,6 +51,40 @@ TEST(LanguageFontsTest, PrivateFamiliesComeFirstAndMissingOnesAreLeftOut) {
   EXPECT_EQ(QFont::substitutes(kName).value(0).toLower().toStdString(), "our own font");  // Qt keeps them in lower case
   shell::InstallLanguageFontSubstitution({});
   EXPECT_NE(QFont::substitutes(kName).value(0).toLower().toStdString(), "our own font");
+}
+
+struct ScaleCounter : dui::CControlUI {
+  int changes = 0;
+  void OnScaleChanged() override {
+    ++changes;
+    dui::CControlUI::OnScaleChanged();
+  }
+};
+
+TEST(LanguageFontsTest, ASwitchBetweenLanguagesOfTheSameFontsLeavesTheControlsAlone) {
+  QWidget host;
+  dui::CPaintManagerUI pm;
+  pm.Init(&host);
+  auto* control = new ScaleCounter;
+  ASSERT_TRUE(pm.AttachDialog(control));
+  shell::ApplyFonts(&pm, QStringLiteral("DejaVu Sans"));
+  const int afterFirst = control->changes;
+  EXPECT_GT(afterFirst, 0);
+  // English <-> Chinese: the same table again.
+  shell::ApplyFonts(&pm, QStringLiteral("DejaVu Sans"));
+  EXPECT_EQ(control->changes, afterFirst);
+  // Another family is a real change.
+  shell::ApplyFonts(&pm, kName);
+  EXPECT_GT(control->changes, afterFirst);
+  EXPECT_EQ(pm.GetFont(3).families().value(0), kName);
+  EXPECT_EQ(pm.GetFont(3).pixelSize(), 30);
+  // A table that differs in one font is rebuilt whole.
+  pm.AddFont(3, kName, 31, false, false, false, true);
+  const int beforeRepair = control->changes;
+  shell::ApplyFonts(&pm, kName);
+  EXPECT_GT(control->changes, beforeRepair);
+  EXPECT_EQ(pm.GetFont(3).pixelSize(), 30);
+  dui::CPaintManagerUI::RemoveAllSharedFonts();
 }
 
 }  // namespace
