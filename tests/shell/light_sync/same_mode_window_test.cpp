@@ -44,17 +44,6 @@ class SameModeWindowTest : public SkinTest {
     sys::SettingsStore::Default().Remove(shell::kLanguageSection, shell::kLanguageKey);
     dir_ = MakeTempDir("samemode");
     hid::SetVirtualHidDirOverride(dir_);
-    std::vector<devsim::DeviceSpec> specs;
-    for (DeviceKind k : {DeviceKind::Mouse, DeviceKind::Keyboard, DeviceKind::Pad, DeviceKind::Headset}) {
-      specs.push_back(devsim::DeviceSpec::Default(k));
-    }
-    specs[0].identities = {"mouse-cable"};
-    devsim::SimulatorOptions options;
-    options.dir = dir_;
-    std::string error;
-    sim_ = devsim::Simulator::Start(options, specs, &error);
-    ASSERT_TRUE(sim_) << error;
-
     static int n = 0;
     svcName_ = QStringLiteral("samemode-svc%1").arg(++n);
     clientName_ = QStringLiteral("samemode-client%1").arg(n);
@@ -66,7 +55,18 @@ class SameModeWindowTest : public SkinTest {
     w_ = std::make_unique<TestMainWnd>(service_.get());
     ASSERT_TRUE(w_->CreateMainWindow());
     service_->SetHandler(w_.get());
-    ASSERT_TRUE(WaitFor([&] { return IsUp(*w_); })) << "the main window did not come up";
+    ASSERT_TRUE(WaitFor([&] { return IsUp(*w_); }, kShowMs)) << "the main window did not come up";
+    std::vector<devsim::DeviceSpec> specs;
+    for (DeviceKind k : {DeviceKind::Mouse, DeviceKind::Keyboard, DeviceKind::Pad, DeviceKind::Headset}) {
+      specs.push_back(devsim::DeviceSpec::Default(k));
+    }
+    specs[0].identities = {"mouse-cable"};
+    devsim::SimulatorOptions options;
+    options.dir = dir_;
+    std::string error;
+    sim_ = devsim::Simulator::Start(options, specs, &error);
+    ASSERT_TRUE(sim_) << error;
+
     ASSERT_TRUE(WaitFor(
         [&] {
           auto* pad = Pad();
