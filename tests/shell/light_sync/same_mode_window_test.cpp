@@ -120,8 +120,12 @@ class SameModeWindowTest : public SkinTest {
   }
   // The pad shows static light, then the user asks for same mode.
   void StartFromThePadInStatic() {
-    PadPanel<dui::CComboUI>(CLightControlUI::kModeCombo)->SelectItem(3, false, true);  // static
-    ASSERT_TRUE(WaitFor([&] { return MemoryByte(DeviceKind::Pad, 1) == 3; }, kShowMs));
+    // The profile kept from an earlier test may show static already: breathing
+    // first, so that choosing static is a change.
+    for (int mode : {2, 3}) {  // breathing, static
+      PadPanel<dui::CComboUI>(CLightControlUI::kModeCombo)->SelectItem(mode, false, true);
+      ASSERT_TRUE(WaitFor([&] { return MemoryByte(DeviceKind::Pad, 1) == mode; }, kShowMs)) << mode;
+    }
     Settle();
     dui::CControlUI* button = PadPanel(CLightControlUI::kSameModeButton);
     ASSERT_NE(button, nullptr);
