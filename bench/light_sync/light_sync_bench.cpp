@@ -3,6 +3,7 @@
 // thread's CPU time over 10 s with nobody taking part and with all four at
 // speed 4, and one audio-level frame reduced to bands.
 
+#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <pthread.h>
 
@@ -134,6 +135,8 @@ BENCHMARK(BM_AudioLevelFrame);
 
 int main(int argc, char** argv) {
   talvo::test::InstallTestHome();
+  // The device objects are their pages: widgets need the application object.
+  QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
