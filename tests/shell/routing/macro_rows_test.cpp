@@ -176,46 +176,6 @@ class MacroRowsTest : public SkinTest {
 
   dui::CControlUI* Near(const char* name) { return panel->Child(name); }
 
-  // Runs act; each message box it opens is answered with the next button.
-  // Returns the texts the boxes showed.
-  std::vector<QString> AnswerBoxes(const std::vector<const char*>& buttons, const std::function<void()>& act) {
-    std::vector<QString> shown;
-    QPointer<QWidget> answered;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      QWidget* box = FindTopLevel(QStringLiteral("MsgWnd"));
-      if (!box || box == answered || !box->isVisible() || shown.size() >= buttons.size()) return;
-      answered = box;
-      Settle();
-      shown.push_back(FindControlIn(box, QStringLiteral("MessageText"))->GetText());
-      Click(FindControlIn(box, QString::fromLatin1(buttons[shown.size() - 1])));
-    });
-    poll.start(10);
-    act();
-    Settle();
-    return shown;
-  }
-
-  std::optional<QStringList> AnswerFileDialog(const std::optional<fs::path>& choice, const std::function<void()>& act) {
-    std::optional<QStringList> filters;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (filters || !dialog) return;
-      filters = dialog->nameFilters();
-      if (choice) {
-        dialog->selectFile(QString::fromStdString(choice->string()));
-        static_cast<QDialog*>(dialog)->accept();
-      } else {
-        dialog->reject();
-      }
-    });
-    poll.start(10);
-    act();
-    Settle();
-    return filters;
-  }
-
   static QString Text(const char* id) { return dui::CResourceManager::GetInstance()->GetText(QString::fromLatin1(id)); }
 
   TestMainWnd w;
