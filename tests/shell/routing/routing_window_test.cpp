@@ -6,16 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <vector>
 
 #include "../shell_test_util.h"
 #include "config_store/device_folders.h"
@@ -198,46 +197,6 @@ class RoutingWindowTest : public SkinTest {
     ASSERT_TRUE(bar->IsMenuVisible());
   }
 
-  // Runs act; the message box it opens is answered with `button`. Returns
-  // the text the box showed, or nothing when no box came up.
-  std::optional<QString> AnswerBox(const char* button, const std::function<void()>& act) {
-    std::optional<QString> shown;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      QWidget* box = FindTopLevel(QStringLiteral("MsgWnd"));
-      if (shown || !box) return;
-      Settle();
-      shown = FindControlIn(box, QStringLiteral("MessageText"))->GetText();
-      Click(FindControlIn(box, QString::fromLatin1(button)));
-    });
-    poll.start(10);
-    act();
-    Settle();
-    return shown;
-  }
-
-  // Runs act; the file dialog it opens chooses `choice`, or is cancelled.
-  // Returns the dialog's filters, or nothing when no dialog came up.
-  std::optional<QStringList> AnswerFileDialog(const std::optional<fs::path>& choice, const std::function<void()>& act) {
-    std::optional<QStringList> filters;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (filters || !dialog) return;
-      filters = dialog->nameFilters();
-      if (choice) {
-        dialog->selectFile(QString::fromStdString(choice->string()));
-        static_cast<QDialog*>(dialog)->accept();  // as the dialog's own button does
-      } else {
-        dialog->reject();
-      }
-    });
-    poll.start(10);
-    act();
-    Settle();
-    return filters;
-  }
-
   int DebugLinesWith(const std::string& text) const {
     int n = 0;
     for (const std::string& line : debug) n += line.find(text) != std::string::npos ? 1 : 0;
@@ -261,14 +220,14 @@ TEST_F(RoutingWindowTest, AddingAProfileAsksFirstAndCancellingAddsNone) {
   ASSERT_EQ(ProfileCount(), 1);
   const size_t files = CountFiles(folder);
 
-  const auto cancelled = AnswerBox("cancel_btn", [&] { Click(Near("device_add_btn")); });
-  ASSERT_TRUE(cancelled.has_value()) << "no confirmation box";
-  EXPECT_EQ(*cancelled, "Add a new profile with the default settings?");
+  const auto cancelled = AnswerBoxes({"cancel_btn"}, [&] { Click(Near("device_add_btn")); });
+  ASSERT_EQ(cancelled.size(), 1u) << "no confirmation box";
+  EXPECT_EQ(cancelled[0], "Add a new profile with the default settings?");
   EXPECT_EQ(ProfileCount(), 1);
   EXPECT_EQ(CountFiles(folder), files);
 
-  const auto confirmed = AnswerBox("confirm_btn", [&] { Click(Near("device_add_btn")); });
-  ASSERT_TRUE(confirmed.has_value());
+  const auto confirmed = AnswerBoxes({"confirm_btn"}, [&] { Click(Near("device_add_btn")); });
+  ASSERT_EQ(confirmed.size(), 1u);
   ASSERT_EQ(ProfileCount(), 2);
   EXPECT_EQ(List()["profilelist"][1]["profilename"].asString(), "profile2");
   const std::string id = List()["profilelist"][1]["profileUUID"].asString();
@@ -280,18 +239,18 @@ TEST_F(RoutingWindowTest, AddingAProfileAsksFirstAndCancellingAddsNone) {
 TEST_F(RoutingWindowTest, CopyAndDeleteAskWithTheirOwnTexts) {
   ConnectDevice();
   ShowProfileMenu();
-  const auto copy = AnswerBox("confirm_btn", [&] { Click(Near("device_copy_btn")); });
-  ASSERT_TRUE(copy.has_value());
-  EXPECT_EQ(*copy, "Make a copy of the current profile?");
+  const auto copy = AnswerBoxes({"confirm_btn"}, [&] { Click(Near("device_copy_btn")); });
+  ASSERT_EQ(copy.size(), 1u);
+  EXPECT_EQ(copy[0], "Make a copy of the current profile?");
   ASSERT_EQ(ProfileCount(), 2);
   EXPECT_EQ(List()["profilelist"][1]["profilename"].asString(), "profile1 copy");
 
   // Deleting the copy selects the profile before it, which becomes current
   // once the profile-switch timer has run.
   bar->SelectProfile(1, false);
-  const auto del = AnswerBox("confirm_btn", [&] { Click(Near("device_sub_btn")); });
-  ASSERT_TRUE(del.has_value());
-  EXPECT_EQ(*del, "Delete the current profile? This cannot be undone.");
+  const auto del = AnswerBoxes({"confirm_btn"}, [&] { Click(Near("device_sub_btn")); });
+  ASSERT_EQ(del.size(), 1u);
+  EXPECT_EQ(del[0], "Delete the current profile? This cannot be undone.");
   EXPECT_EQ(ProfileCount(), 1);
   EXPECT_TRUE(WaitFor([&] { return DebugLinesWith("current profile is now") > 0; }, 3000));
   EXPECT_EQ(List()["profileselect"].asInt(), 0);
@@ -301,27 +260,27 @@ TEST_F(RoutingWindowTest, CopyAndDeleteAskWithTheirOwnTexts) {
 TEST_F(RoutingWindowTest, RenamingReportsATakenOrBlankNameAndSkipsAnEmptyEdit) {
   ConnectDevice();
   ShowProfileMenu();
-  AnswerBox("confirm_btn", [&] { Click(Near("device_add_btn")); });
+  AnswerBoxes({"confirm_btn"}, [&] { Click(Near("device_add_btn")); });
   ASSERT_EQ(ProfileCount(), 2);
   auto* edit = dynamic_cast<dui::CEditUI*>(Near("device_profile_name_edit"));
   ASSERT_NE(edit, nullptr);
   struct Case {
     const char* typed;
-    std::optional<QString> box;
+    std::vector<QString> boxes;
     const char* nameAfter;
   };
   const Case cases[] = {
-      {"PROFILE2", QStringLiteral("This name is already taken. Please choose another one."), "profile1"},
-      {"   ", QStringLiteral("The name must not be empty."), "profile1"},
-      {"", std::nullopt, "profile1"},
-      {"Office", std::nullopt, "Office"},
+      {"PROFILE2", {QStringLiteral("This name is already taken. Please choose another one.")}, "profile1"},
+      {"   ", {QStringLiteral("The name must not be empty.")}, "profile1"},
+      {"", {}, "profile1"},
+      {"Office", {}, "Office"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     edit->GetLineEdit()->clear();
     QTest::keyClicks(edit->GetLineEdit(), QString::fromLatin1(c.typed));
-    const auto box = AnswerBox("confirm_btn", [&] { Click(Near("device_profile_edit_save_btn")); });
-    EXPECT_EQ(box, c.box);
+    const auto boxes = AnswerBoxes({"confirm_btn"}, [&] { Click(Near("device_profile_edit_save_btn")); });
+    EXPECT_EQ(boxes, c.boxes);
     EXPECT_EQ(List()["profilelist"][0]["profilename"].asString(), c.nameAfter);
   }
 }
@@ -341,21 +300,21 @@ TEST_F(RoutingWindowTest, ImportTakesOnlyAProfileDocumentAndSaysWhenItIsNot) {
   const size_t files = CountFiles(folder);
   for (const fs::path& bad : {noId, notJson}) {
     SCOPED_TRACE(bad.string());
-    std::optional<QString> box;
+    std::vector<QString> boxes;
     const auto filters = AnswerFileDialog(bad, [&] {
-      box = AnswerBox("confirm_btn", [&] { Click(Near("device_import_btn")); });
+      boxes = AnswerBoxes({"confirm_btn"}, [&] { Click(Near("device_import_btn")); });
     });
     ASSERT_TRUE(filters.has_value()) << "no open dialog";
     EXPECT_EQ(*filters, QStringList{QStringLiteral("Profile Files(*.json) (*.json)")});
-    EXPECT_EQ(box, QStringLiteral("The file is not a profile of this program. Nothing was imported."));
+    EXPECT_EQ(boxes, std::vector<QString>{QStringLiteral("The file is not a profile of this program. Nothing was imported.")});
     EXPECT_EQ(List().toStyledString(), listBefore);
     EXPECT_EQ(CountFiles(folder), files);
   }
 
   // A cancelled dialog changes nothing and says nothing.
-  std::optional<QString> box;
-  AnswerFileDialog(std::nullopt, [&] { box = AnswerBox("confirm_btn", [&] { Click(Near("device_import_btn")); }); });
-  EXPECT_FALSE(box.has_value());
+  std::vector<QString> boxes;
+  AnswerFileDialog(std::nullopt, [&] { boxes = AnswerBoxes({"confirm_btn"}, [&] { Click(Near("device_import_btn")); }); });
+  EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(List().toStyledString(), listBefore);
 
   AnswerFileDialog(good, [&] { Click(Near("device_import_btn")); });
@@ -384,10 +343,10 @@ TEST_F(RoutingWindowTest, ResetAsksAndRewritesTheProfileFromTheDefault) {
   changed["Device"] = "edited";
   ASSERT_TRUE(config_store::JsonFileUtil().WriteJsonFile(changed, doc));
   ShowProfileMenu();
-  const auto no = AnswerBox("cancel_btn", [&] { Click(Near("device_reset_btn")); });
-  EXPECT_EQ(no, QStringLiteral("Restore the default settings? The changes you made will be lost."));
+  const auto no = AnswerBoxes({"cancel_btn"}, [&] { Click(Near("device_reset_btn")); });
+  EXPECT_EQ(no, std::vector<QString>{QStringLiteral("Restore the default settings? The changes you made will be lost.")});
   EXPECT_EQ(ReadJson(doc)["Device"].asString(), "edited");
-  AnswerBox("confirm_btn", [&] { Click(Near("device_reset_btn")); });
+  AnswerBoxes({"confirm_btn"}, [&] { Click(Near("device_reset_btn")); });
   EXPECT_TRUE(ReadJson(doc)["Device"].isArray());
   EXPECT_EQ(ReadJson(doc)["profilename"].asString(), "profile1");
 }
@@ -415,8 +374,8 @@ TEST_F(RoutingWindowTest, WithNoDeviceEveryDeviceRowDoesNothing) {
     msg.sType = QString::fromLatin1(row.type);
     msg.pSender = sender;
     debug.clear();
-    const auto box = AnswerBox("confirm_btn", [&] { w.Notify(msg); });
-    EXPECT_FALSE(box.has_value()) << "a box came up";
+    const auto boxes = AnswerBoxes({"confirm_btn"}, [&] { w.Notify(msg); });
+    EXPECT_TRUE(boxes.empty()) << "a box came up";
     EXPECT_EQ(DebugLinesWith("no device selected"), 1);
   }
   EXPECT_EQ(List().toStyledString(), listBefore);
@@ -479,7 +438,7 @@ TEST_F(RoutingWindowTest, TheFeatureTabsAndProfileSwitchReachTheEmulatedMouse) {
   // A profile chosen in the drop-down becomes current and the device takes it.
   if (!mouseBar->IsMenuVisible()) Click(mouse->FindSubControl(QStringLiteral("profile_fun_spread_btn")));
   Settle();
-  AnswerBox("confirm_btn", [&] { Click(mouse->FindSubControl(QStringLiteral("device_add_btn"))); });
+  AnswerBoxes({"confirm_btn"}, [&] { Click(mouse->FindSubControl(QStringLiteral("device_add_btn"))); });
   ASSERT_EQ(mouseBar->GetCombo()->GetCount(), 2);
   debug.clear();
   mouseBar->GetCombo()->SelectItem(1, false, true);
@@ -534,12 +493,12 @@ TEST_F(RoutingWindowTest, TheDefaultButtonAsksAndTheDeviceLoadsItsDefaults) {
   Settle();
 
   // The link is not open yet: nothing, not even the question.
-  EXPECT_FALSE(AnswerBox("confirm_btn", [&] { Click(device->FindSubControl(QStringLiteral("default_btn"))); }));
+  EXPECT_TRUE(AnswerBoxes({"confirm_btn"}, [&] { Click(device->FindSubControl(QStringLiteral("default_btn"))); }).empty());
   ASSERT_EQ(device->AttachLink(emulator.Slot(talvo::test::kRowMouseCable)), devlink::RESULT_OK);
-  const auto no = AnswerBox("cancel_btn", [&] { Click(device->FindSubControl(QStringLiteral("default_btn"))); });
-  EXPECT_EQ(no, QStringLiteral("Restore the default settings? The changes you made will be lost."));
+  const auto no = AnswerBoxes({"cancel_btn"}, [&] { Click(device->FindSubControl(QStringLiteral("default_btn"))); });
+  EXPECT_EQ(no, std::vector<QString>{QStringLiteral("Restore the default settings? The changes you made will be lost.")});
   EXPECT_EQ(device->loads, 0);
-  AnswerBox("confirm_btn", [&] { Click(device->FindSubControl(QStringLiteral("default_btn"))); });
+  AnswerBoxes({"confirm_btn"}, [&] { Click(device->FindSubControl(QStringLiteral("default_btn"))); });
   EXPECT_EQ(device->loads, 1);
   EXPECT_EQ(device->refreshes, 1);
   entry->SetVisible(false);
@@ -550,8 +509,8 @@ TEST_F(RoutingWindowTest, AClickThatReachesADeviceWhoseLinkHasGoneDoesNothing) {
   ConnectDevice();
   ShowProfileMenu();
   first.object->linkOpen = false;  // the entry is still shown: the link has only just gone
-  const auto box = AnswerBox("confirm_btn", [&] { Click(Near("device_add_btn")); });
-  EXPECT_FALSE(box.has_value());
+  const auto boxes = AnswerBoxes({"confirm_btn"}, [&] { Click(Near("device_add_btn")); });
+  EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(ProfileCount(), 1);
   EXPECT_EQ(DebugLinesWith("click \"device_add_btn\": the selected device's link has gone"), 1);
 }
@@ -785,17 +744,17 @@ TEST_F(RoutingWindowTest, TheShootingPanelsRowsReachTheMousesPanel) {
   const fs::path notPattern = dir / "profile.shoot";
   WriteText(notPattern, R"({"profilename":"x","profileUUID":"y"})");
   const std::string before = ReadFile(gun2File);
-  std::optional<QString> box;
+  std::vector<QString> boxes;
   const auto filters = AnswerFileDialog(notPattern, [&] {
-    box = AnswerBox("confirm_btn", [&] { Click(Near("shootdate_import_btn")); });
+    boxes = AnswerBoxes({"confirm_btn"}, [&] { Click(Near("shootdate_import_btn")); });
   });
   ASSERT_TRUE(filters.has_value()) << "no open dialog";
   EXPECT_EQ(*filters, QStringList{QStringLiteral("Shoot Files(*.shoot) (*.shoot)")});
-  EXPECT_EQ(box, QStringLiteral("The file is not a shooting pattern (it has no event list). The pattern was not changed."));
+  EXPECT_EQ(boxes, std::vector<QString>{QStringLiteral("The file is not a shooting pattern (it has no event list). The pattern was not changed.")});
   EXPECT_EQ(ReadFile(gun2File), before);
-  box.reset();
-  AnswerFileDialog(std::nullopt, [&] { box = AnswerBox("confirm_btn", [&] { Click(Near("shootdate_import_btn")); }); });
-  EXPECT_FALSE(box.has_value());
+  boxes.clear();
+  AnswerFileDialog(std::nullopt, [&] { boxes = AnswerBoxes({"confirm_btn"}, [&] { Click(Near("shootdate_import_btn")); }); });
+  EXPECT_TRUE(boxes.empty());
   const fs::path pattern = dir / "mine.shoot";
   const std::string text = R"({"Events":[null,null,{"Action":"down","Button":9,"Delay":5,"Type":4},{"Action":"up","Button":8,"Delay":70,"Type":5}]})";
   WriteText(pattern, text);
