@@ -66,8 +66,28 @@ class CtlDirectTest : public devsim::test::SimulatorTest {
 
   std::vector<uint8_t> Block(int profile = 0) { return Mouse().Dump(Region::Memory, 128 * profile, 78); }
 
+  devsim::SimDevice& Sim(const std::string& kind) {
+    return kind == "mouse" ? Mouse() : kind == "keyboard" ? Keyboard() : kind == "pad" ? Pad() : Headset();
+  }
+  // The active settings block: 28 bytes at 28 x the active profile.
+  std::vector<uint8_t> ActiveBlock(devsim::SimDevice& d) {
+    const int profile = d.Dump(Region::Memory, 0, 1)[0];
+    return d.Dump(Region::Memory, 28 * profile, 28);
+  }
+  // The block a device's light and DPI settings live in: the mouse's first
+  // profile block, the active block of the others.
+  std::vector<uint8_t> SettingsBlock(const std::string& kind) { return kind == "mouse" ? Block() : ActiveBlock(Sim(kind)); }
+
+  static std::string Line(const std::vector<std::string>& args) {
+    std::string line;
+    for (const auto& a : args) line += a + " ";
+    return line;
+  }
+
   std::unique_ptr<cli::DirectRoute> route_;
 };
+
+const char* const kDevices[] = {"mouse", "keyboard", "pad", "headset"};
 
 // ---- list ------------------------------------------------------------------------
 
@@ -194,23 +214,38 @@ TEST_F(CtlDirectTest, BadUsageAndValuesAreRefusedBeforeAnythingIsWritten) {
       {{}, 2, "a command is missing"},
       {{"profile"}, 2, "profile needs one of"},
       {{"profile", "select", "mouse", "nonesuch"}, 2, "no profile \"nonesuch\""},
+      // Values outside the keyboard's, the pad's and the headset's ranges name the range.
+      {{"light", "keyboard", "31"}, 2, "light mode 31 is outside 0-30"},
+      {{"light", "keyboard", "29"}, 2, "drawn by the program"},
+      {{"light", "pad", "9"}, 2, "light mode 9 is outside 0-8"},
+      {{"light", "headset", "9"}, 2, "light mode 9 is outside 0-8"},
+      {{"light", "headset", "2", "--speed", "7"}, 2, "--speed 7 is outside 0-4"},
+      {{"light", "pad", "2", "--direction", "1"}, 2, "the pad keeps its own effect direction"},
+      {{"dpi", "keyboard", "1", "800"}, 2, "the keyboard has no DPI stages; only the mouse has DPI stages"},
+      {{"dpi", "headset"}, 2, "only the mouse has DPI stages"},
+      {{"battery", "headset"}, 1, "the headset has no battery"},
+      {{"battery", "pad"}, 1, "the pad has no battery"},
   };
-  const std::vector<uint8_t> before = Block();
-  Mouse().ClearFrames();
+  std::vector<std::vector<uint8_t>> before;
+  for (const char* device : kDevices) {
+    before.push_back(SettingsBlock(device));
+    Sim(device).ClearFrames();
+  }
   for (const Case& c : cases) {
-    std::string line;
-    for (const auto& a : c.args) line += a + " ";
-    SCOPED_TRACE(line);
+    SCOPED_TRACE(Line(c.args));
     const Result r = Ctl(c.args);
     EXPECT_EQ(r.code, c.code);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_TRUE(r.out.empty()) << r.out;
   }
-  EXPECT_EQ(Block(), before);
-  for (const auto& f : Mouse().Frames()) {
-    ASSERT_GT(f.request.size(), 3u);
-    EXPECT_NE(f.request[3], devlink::CMD_WRITE_MEMORY);
+  for (size_t i = 0; i < std::size(kDevices); ++i) {
+    SCOPED_TRACE(kDevices[i]);
+    EXPECT_EQ(SettingsBlock(kDevices[i]), before[i]);
+    for (const auto& f : Sim(kDevices[i]).Frames()) {
+      ASSERT_GT(f.request.size(), 3u);
+      EXPECT_NE(f.request[3], devlink::CMD_WRITE_MEMORY);
+    }
   }
 }
 
@@ -228,7 +263,7 @@ TEST_F(CtlDirectTest, DeviceInUseByTheProgramIsNotWritten) {
   EXPECT_EQ(Ctl({"dpi", "mouse", "2", "1600"}).code, 0);
 }
 
-TEST_F(CtlDirectTest, BatteryAndInfo) {
+TEST_F(CtlDirectTest, Battery) {
   Mouse().SetBattery(42);
   Mouse().SetCharging(true);
   Result r = Ctl({"battery", "mouse", "--json"});
@@ -238,14 +273,41 @@ TEST_F(CtlDirectTest, BatteryAndInfo) {
   EXPECT_TRUE(v["charging"].asBool());
   EXPECT_EQ(v["link"].asString(), "cable");
   EXPECT_EQ(Ctl({"battery", "pad"}).code, 1);
+}
 
-  r = Ctl({"info", "1", "--json"});
+TEST_F(CtlDirectTest, InfoShowsEachDevicesLimits) {
+  struct Case {
+    const char* device;  // as given on the command line
+    const char* kind;
+    const char* link;
+    int keySlots;
+    int macroMemory;
+    int onboardProfiles;
+  };
+  // The emulated mouse: 16 slots of 128 bytes of macro memory, five on-board
+  // profiles. The keyboard: 132 slots, 32 x 128 bytes of macro memory; the
+  // pad and the headset have neither; all three hold four on-board profiles.
+  const Case cases[] = {{"1", "mouse", "cable", 16, 16 * 128, 5},
+                        {"keyboard", "keyboard", "receiver", 132, 4096, 4},
+                        {"pad", "pad", "cable", 0, 0, 4},
+                        {"headset", "headset", "cable", 0, 0, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    const Result r = Ctl({"info", c.device, "--json"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const Json::Value v = ParseJson(r.out);
+    EXPECT_EQ(v["kind"].asString(), c.kind);
+    EXPECT_EQ(v["link"].asString(), c.link);
+    EXPECT_EQ(v["keySlots"].asInt(), c.keySlots);
+    EXPECT_EQ(v["macroMemory"].asInt(), c.macroMemory);
+    EXPECT_EQ(v["onboardProfiles"].asInt(), c.onboardProfiles);
+    EXPECT_EQ(v.isMember("dpiMin"), std::string(c.kind) == "mouse");
+  }
+
+  // Only the mouse has a sensor and DPI limits.
+  const Result r = Ctl({"info", "1", "--json"});
   ASSERT_EQ(r.code, 0) << r.err;
-  v = ParseJson(r.out);
-  EXPECT_EQ(v["kind"].asString(), "mouse");
-  EXPECT_EQ(v["keySlots"].asInt(), 16);
-  EXPECT_EQ(v["macroMemory"].asInt(), 16 * 128);
-  EXPECT_EQ(v["onboardProfiles"].asInt(), 5);
+  const Json::Value v = ParseJson(r.out);
   EXPECT_EQ(v["sensor"].asString(), "3325");
   EXPECT_EQ(v["dpiMin"].asInt(), 200);
   EXPECT_EQ(v["dpiMax"].asInt(), 10000);
@@ -369,18 +431,6 @@ TEST_F(CtlProfileTest, AFileThatIsNotAProfileChangesNothing) {
   EXPECT_EQ(list.GetCount(), 1);
 }
 
-TEST_F(CtlProfileTest, UnplugDuringApplySaysWhichStepFailed) {
-  PrepareProfile();
-  devsim::Fault fault;
-  fault.kind = devsim::FaultKind::Unplug;
-  fault.command = devlink::CMD_WRITE_KEY_TABLE;
-  Mouse().InjectFault(fault);
-  const Result r = Ctl({"profile", "apply", "mouse"});
-  EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("writing the key table failed"), std::string::npos) << r.err;
-  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-}
-
 TEST_F(CtlProfileTest, ExportImportSelectAndApplyAFile) {
   PrepareProfile();
   const std::filesystem::path dir = talvo::test::MakeTempDir("ctl");
@@ -419,21 +469,46 @@ TEST_F(CtlProfileTest, ExportImportSelectAndApplyAFile) {
   EXPECT_EQ(Ctl({"profile", "list", "mouse", "--json"}).code, 0);
 }
 
-TEST_F(CtlDirectTest, LightChangesOnlyTheLightBytes) {
-  const std::vector<uint8_t> before = Block();
-  const Result r = Ctl({"light", "mouse", "3", "--color", "10A0FF", "--brightness", "1", "--speed", "4",
-                        "--direction", "1"});
-  ASSERT_EQ(r.code, 0) << r.err;
-  std::vector<uint8_t> expected = before;
-  // mode code 3, brightness 1, speed 4 written as 0, direction 1, one colour.
-  const std::vector<uint8_t> light = {0x03, 0x01, 0x00, 0x01, 0x00, 0x10, 0xA0, 0xFF};
-  std::copy(light.begin(), light.end(), expected.begin() + 1);
-  EXPECT_EQ(Block(), expected);
+// ---- light ---------------------------------------------------------------------
+
+TEST_F(CtlDirectTest, LightChangesOnlyTheLightBytesOfEachDevice) {
+  // Mode 3 (code 3), brightness 1, speed 4 written as 0, direction 1 (not
+  // for the pad, which keeps its own), one colour 10A0FF.
+  struct Case {
+    const char* device;
+    bool direction;
+  };
+  const Case cases[] = {{"mouse", true}, {"keyboard", true}, {"pad", false}, {"headset", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    const std::vector<uint8_t> before = SettingsBlock(c.device);
+    std::vector<std::string> args = {"light", c.device, "3", "--color", "10A0FF", "--brightness", "1", "--speed", "4"};
+    if (c.direction) args.insert(args.end(), {"--direction", "1"});
+    const Result r = Ctl(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<uint8_t> expected = before;
+    const std::vector<uint8_t> light = {0x03, 0x01, 0x00, c.direction ? uint8_t{1} : before[4], 0x00, 0x10, 0xA0, 0xFF};
+    std::copy(light.begin(), light.end(), expected.begin() + 1);
+    EXPECT_EQ(SettingsBlock(c.device), expected);
+    EXPECT_FALSE(Sim(c.device).ConfigOpen());
+  }
+  // The selected profiles keep the new lighting.
+  config_store::ProfileList list;
+  ASSERT_TRUE(cli::LoadProfileList(cli::Kind::kKeyboard, list));
+  ASSERT_TRUE(list.Select(list.Load()));
+  config_store::CBasicProfiledata doc("keyboard", 0);
+  doc.LoadProfile(list.GetCurrentProfilePath());
+  const config_store::LightSetting saved = doc.GetLightSection();
+  EXPECT_EQ(saved.selectItem, 3);
+  EXPECT_EQ(saved.light, 1);
+  EXPECT_EQ(saved.speed, 4);
+  EXPECT_EQ(saved.red, 0x10);
+  EXPECT_EQ(saved.blue, 0xFF);
 }
 
 // ---- keyboard, pad and headset -----------------------------------------------------
 
-class CtlOtherDevicesTest : public CtlDirectTest {
+class CtlOtherDevicesTest : public CtlProfileTest {
  protected:
   // The keyboard's selected profile with F1 (layout index 1) on macro 0,
   // whose events are given, and light mode 2 in blue at brightness 4, speed 1.
@@ -467,110 +542,7 @@ class CtlOtherDevicesTest : public CtlDirectTest {
     ASSERT_EQ(library.NewMacro(), 0);
     ASSERT_TRUE(library.SaveEvents(0, macro));
   }
-
-  devsim::SimDevice& Sim(const std::string& kind) {
-    return kind == "keyboard" ? Keyboard() : kind == "pad" ? Pad() : Headset();
-  }
-  // The active settings block: 28 bytes at 28 x the active profile.
-  std::vector<uint8_t> ActiveBlock(devsim::SimDevice& d) {
-    const int profile = d.Dump(Region::Memory, 0, 1)[0];
-    return d.Dump(Region::Memory, 28 * profile, 28);
-  }
 };
-
-TEST_F(CtlOtherDevicesTest, LightChangesOnlyTheLightBytesOfEachDevice) {
-  // Mode 3 (code 3), brightness 1, speed 4 written as 0, direction 1 (not
-  // for the pad, which keeps its own), one colour 10A0FF.
-  struct Case {
-    const char* device;
-    bool direction;
-  };
-  const Case cases[] = {{"keyboard", true}, {"pad", false}, {"headset", true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.device);
-    devsim::SimDevice& d = Sim(c.device);
-    const std::vector<uint8_t> before = ActiveBlock(d);
-    std::vector<std::string> args = {"light", c.device, "3", "--color", "10A0FF", "--brightness", "1", "--speed", "4"};
-    if (c.direction) args.insert(args.end(), {"--direction", "1"});
-    const Result r = Ctl(args);
-    ASSERT_EQ(r.code, 0) << r.err;
-    std::vector<uint8_t> expected = before;
-    const std::vector<uint8_t> light = {0x03, 0x01, 0x00, c.direction ? uint8_t{1} : before[4], 0x00, 0x10, 0xA0, 0xFF};
-    std::copy(light.begin(), light.end(), expected.begin() + 1);
-    EXPECT_EQ(ActiveBlock(d), expected);
-    EXPECT_FALSE(d.ConfigOpen());
-  }
-  // The selected profiles keep the new lighting.
-  config_store::ProfileList list;
-  ASSERT_TRUE(cli::LoadProfileList(cli::Kind::kKeyboard, list));
-  ASSERT_TRUE(list.Select(list.Load()));
-  config_store::CBasicProfiledata doc("keyboard", 0);
-  doc.LoadProfile(list.GetCurrentProfilePath());
-  const config_store::LightSetting saved = doc.GetLightSection();
-  EXPECT_EQ(saved.selectItem, 3);
-  EXPECT_EQ(saved.light, 1);
-  EXPECT_EQ(saved.speed, 4);
-  EXPECT_EQ(saved.red, 0x10);
-  EXPECT_EQ(saved.blue, 0xFF);
-}
-
-TEST_F(CtlOtherDevicesTest, ValuesOutsideADevicesRangeAreRefusedWithTheRange) {
-  struct Case {
-    std::vector<std::string> args;
-    int code;
-    const char* message;
-  };
-  const Case cases[] = {
-      {{"light", "keyboard", "31"}, 2, "light mode 31 is outside 0-30"},
-      {{"light", "keyboard", "29"}, 2, "drawn by the program"},
-      {{"light", "pad", "9"}, 2, "light mode 9 is outside 0-8"},
-      {{"light", "headset", "9"}, 2, "light mode 9 is outside 0-8"},
-      {{"light", "headset", "2", "--speed", "7"}, 2, "--speed 7 is outside 0-4"},
-      {{"light", "pad", "2", "--direction", "1"}, 2, "the pad keeps its own effect direction"},
-      {{"dpi", "keyboard", "1", "800"}, 2, "the keyboard has no DPI stages; only the mouse has DPI stages"},
-      {{"dpi", "headset"}, 2, "only the mouse has DPI stages"},
-      {{"battery", "headset"}, 1, "the headset has no battery"},
-      {{"battery", "pad"}, 1, "the pad has no battery"},
-  };
-  const std::vector<uint8_t> keyboard = ActiveBlock(Keyboard()), pad = ActiveBlock(Pad()),
-                             headset = ActiveBlock(Headset());
-  for (const Case& c : cases) {
-    std::string line;
-    for (const auto& a : c.args) line += a + " ";
-    SCOPED_TRACE(line);
-    const Result r = Ctl(c.args);
-    EXPECT_EQ(r.code, c.code);
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-  }
-  EXPECT_EQ(ActiveBlock(Keyboard()), keyboard);
-  EXPECT_EQ(ActiveBlock(Pad()), pad);
-  EXPECT_EQ(ActiveBlock(Headset()), headset);
-}
-
-TEST_F(CtlOtherDevicesTest, InfoShowsEachDevicesLimitsAndNoDpi) {
-  struct Case {
-    const char* device;
-    const char* link;
-    int keySlots;
-    int macroMemory;
-  };
-  // The emulated keyboard: 132 slots, 32 x 128 bytes of macro memory; the
-  // pad and the headset have neither; all three hold four on-board profiles.
-  const Case cases[] = {{"keyboard", "receiver", 132, 4096}, {"pad", "cable", 0, 0}, {"headset", "cable", 0, 0}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.device);
-    const Result r = Ctl({"info", c.device, "--json"});
-    ASSERT_EQ(r.code, 0) << r.err;
-    const Json::Value v = ParseJson(r.out);
-    EXPECT_EQ(v["kind"].asString(), c.device);
-    EXPECT_EQ(v["link"].asString(), c.link);
-    EXPECT_EQ(v["keySlots"].asInt(), c.keySlots);
-    EXPECT_EQ(v["macroMemory"].asInt(), c.macroMemory);
-    EXPECT_EQ(v["onboardProfiles"].asInt(), 4);
-    EXPECT_FALSE(v.isMember("dpiMin"));
-  }
-}
 
 // Layout index 1's factory function: where the emulated keyboard keeps that
 // key is looked up in its table as read before.
@@ -620,16 +592,6 @@ TEST_F(CtlOtherDevicesTest, KeyboardProfileApplyWritesMacrosKeyTableAndBlock) {
   }
   EXPECT_EQ(order, (std::vector<uint8_t>{devlink::CMD_WRITE_MACROS, devlink::CMD_WRITE_KEY_TABLE,
                                          devlink::CMD_WRITE_MEMORY}));
-
-  // The keyboard unplugged while its key table is written: exit 1 naming the step.
-  devsim::Fault fault;
-  fault.kind = devsim::FaultKind::Unplug;
-  fault.command = devlink::CMD_WRITE_KEY_TABLE;
-  Keyboard().InjectFault(fault);
-  const Result cut = Ctl({"profile", "apply", "keyboard"});
-  EXPECT_EQ(cut.code, 1);
-  EXPECT_NE(cut.err.find("profile apply: writing the key table failed"), std::string::npos) << cut.err;
-  EXPECT_EQ(std::count(cut.err.begin(), cut.err.end(), '\n'), 1) << cut.err;
 }
 
 TEST_F(CtlOtherDevicesTest, KeyboardMacrosThatDoNotFitWriteNothing) {
@@ -687,14 +649,34 @@ TEST_F(CtlOtherDevicesTest, PadAndHeadsetProfileApplyWriteTheirLightBlock) {
     std::copy(bytes.begin(), bytes.end(), expected.begin() + 1);
     EXPECT_EQ(d.Dump(Region::Memory, 0, 28), expected);
   }
-  // The headset unplugged while its block is written.
-  devsim::Fault fault;
-  fault.kind = devsim::FaultKind::Unplug;
-  fault.command = devlink::CMD_WRITE_MEMORY;
-  Headset().InjectFault(fault);
-  const Result cut = Ctl({"profile", "apply", "headset"});
-  EXPECT_EQ(cut.code, 1);
-  EXPECT_NE(cut.err.find("profile apply: writing the lighting block failed"), std::string::npos) << cut.err;
+}
+
+TEST_F(CtlOtherDevicesTest, UnplugDuringApplySaysWhichStepFailed) {
+  // The device is unplugged while the named command is written: exit 1 and
+  // one line naming the step.
+  struct Case {
+    const char* device;
+    uint8_t command;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"mouse", devlink::CMD_WRITE_KEY_TABLE, "profile apply: writing the key table failed"},
+      {"keyboard", devlink::CMD_WRITE_KEY_TABLE, "profile apply: writing the key table failed"},
+      {"headset", devlink::CMD_WRITE_MEMORY, "profile apply: writing the lighting block failed"},
+  };
+  PrepareProfile();
+  ASSERT_NO_FATAL_FAILURE(PrepareKeyboardProfile({{1, 4, true, 20}, {1, 4, false, 30}}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    devsim::Fault fault;
+    fault.kind = devsim::FaultKind::Unplug;
+    fault.command = c.command;
+    Sim(c.device).InjectFault(fault);
+    const Result r = Ctl({"profile", "apply", c.device});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
 }
 
 // ---- the built program -----------------------------------------------------------
