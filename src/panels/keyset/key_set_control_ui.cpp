@@ -524,7 +524,19 @@ void CKeySetControlUI::SetKeyText(const QString& languageKey) {
   auto* edit = ChildAs<dui::CEditUI>(kKeyTextEdit);
   if (!label || !edit) return;
   label->SetText(languageKey);
-  edit->SetText(label->GetText());
+  keyTextId_ = languageKey;
+  keyTextShown_ = label->GetText();
+  edit->SetText(keyTextShown_);
+}
+
+void CKeySetControlUI::OnLanguageChanged() {
+  CHorizontalLayoutUI::OnLanguageChanged();
+  // The edit holds the name as text, not as a language key: a name that is
+  // still shown is looked up again in the new language. An edit cleared or
+  // showing another text since is left alone.
+  auto* edit = ChildAs<dui::CEditUI>(kKeyTextEdit);
+  if (!edit || keyTextId_.isEmpty() || edit->GetText() != keyTextShown_) return;
+  SetKeyText(keyTextId_);
 }
 
 QString CKeySetControlUI::GetKeyText() const {

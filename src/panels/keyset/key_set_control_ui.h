@@ -124,6 +124,8 @@ class CKeySetControlUI : public dui::CHorizontalLayoutUI {
   CKeySetControlUI();
   QString GetClass() const override;
   void DoInit() override;
+  // The key name in the key text edit follows a language switch.
+  void OnLanguageChanged() override;
 
   // Looks up every child control by name; a missing one is logged. The
   // other operations bind on first use, so calling this is optional.
@@ -209,6 +211,10 @@ class CKeySetControlUI : public dui::CHorizontalLayoutUI {
   bool bound_ = false;
   std::vector<std::string> missing_;
   mutable std::vector<std::pair<std::string, QPointer<dui::CControlUI>>> found_;
+  // The language key of the name SetKeyText last showed, and that name as
+  // shown; the edit holds a key name while it still shows exactly that.
+  QString keyTextId_;
+  QString keyTextShown_;
 };
 
 }  // namespace panels

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QTest>
 
 #include <climits>
@@ -458,6 +459,35 @@ TEST_F(KeySetPanel, KeyWithoutANameIsClearedWhenShown) {
   ASSERT_EQ(p->GetKeyText(), "A");
   p->LoadEntry(E(A(0x20, 0x01, 0x00)));
   EXPECT_EQ(p->GetModifier(), 1);
+  EXPECT_EQ(p->GetKeyText(), "");
+}
+
+TEST_F(KeySetPanel, TheKeyNameFollowsALanguageSwitch) {
+  CResourceManager* rm = CResourceManager::GetInstance();
+  auto switchTo = [rm](const char* file) {
+    ASSERT_TRUE(rm->LoadLanguage(QString::fromLatin1(file)));
+    rm->ReloadText();  // as the main window switches
+  };
+  auto* edit = C<CEditUI>(CKeySetControlUI::kKeyTextEdit);
+  ASSERT_NE(edit, nullptr);
+  // A key picked from the profile: Space (usage 0x2C).
+  p->LoadEntry(E(A(0x20, 0x00, 0x2C)));
+  ASSERT_EQ(p->GetKeyText(), "Space");
+  ASSERT_NO_FATAL_FAILURE(switchTo("lan_cn.xml"));
+  EXPECT_EQ(p->GetKeyText(), QString::fromUtf8("空格"));
+  EXPECT_EQ(edit->GetLineEdit()->text(), QString::fromUtf8("空格"));
+  // A captured key (Enter), then back to English.
+  ASSERT_TRUE(p->CaptureKey(0x0D, false));
+  EXPECT_EQ(p->GetKeyText(), QString::fromUtf8("回车"));
+  ASSERT_NO_FATAL_FAILURE(switchTo("lan_en.xml"));
+  EXPECT_EQ(p->GetKeyText(), "Enter");
+  EXPECT_EQ(edit->GetLineEdit()->text(), "Enter");
+  // The assignment itself does not change with the language.
+  EXPECT_EQ(Bytes(p->BuildEntry().current), Bytes(A(0x20, 0x00, 0x28)));
+  // A box emptied since (the keyboard kind chosen again) stays empty.
+  ChooseKind(6);
+  ASSERT_EQ(p->GetKeyText(), "");
+  ASSERT_NO_FATAL_FAILURE(switchTo("lan_cn.xml"));
   EXPECT_EQ(p->GetKeyText(), "");
 }
 
