@@ -175,6 +175,20 @@ void CUpdateWorkers::Install(const InstallJob& job, sys::Event& exit) {
     }
     return;
   }
+  // A run again comes a while after the download: the file is hashed once
+  // more right before it runs, and one that changed on disk meanwhile is not
+  // run at all.
+  if (job.rerun) {
+    const std::string now = net::FileSha256(job.file);
+    if (Lower(now) != Lower(job.expectedSha256)) {
+      std::error_code ec;
+      std::filesystem::remove(job.file, ec);
+      sys::DebugOutF("update item %d: %s changed on disk since its download (sha256 %s); not run, removed", k,
+                     job.file.string().c_str(), now.empty() ? "unreadable" : now.c_str());
+      post_([k](IUpdateEvents& e) { e.OnInstallerStartFailed(k, "the installer changed on disk since its download"); });
+      return;
+    }
+  }
   InstallerState().store(1);
   std::unique_ptr<InstallerProcess> process = InstallerProcess::Start(job.file, &why);
   if (!process) {

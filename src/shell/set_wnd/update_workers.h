@@ -61,7 +61,7 @@ struct InstallJob {
   std::filesystem::path file;
   std::string expectedSha256;  // from a verified reply; empty: none
   std::string actualSha256;    // of the downloaded file
-  bool rerun = false;          // run again at once, no state change first
+  bool rerun = false;          // run again at once, no state change first; the file is hashed again
 };
 
 struct UpdateWorkerOptions {

@@ -362,6 +362,28 @@ TEST_F(InstallerTest, AnInstallerThatNeverReportsRunsThreeTimesThenFails) {
   EXPECT_EQ(ReadLines(runs).size(), 3u);
 }
 
+TEST_F(InstallerTest, AnInstallerChangedOnDiskBeforeItsRunAgainIsNotRun) {
+  // The first run ends without a report and, standing in for whatever else
+  // may write to the download folder, appends a line to the installer file.
+  // The run again finds the file no longer matching its checksum.
+  const fs::path runs = MakeTempDir("runs") / "runs";
+  const std::string script = "#!/bin/sh\necho run >> '" + runs.string() +
+                             "'\necho \"echo tampered >> '" + runs.string() + "'\" >> \"$0\"\nexit 0\n";
+  Offer({script, Sha256Hex(script)});
+  ConfirmUpdate();
+  ASSERT_TRUE(WaitState(0, shell::kItemInstalling));
+  ASSERT_TRUE(WaitFor([&] { return ReadLines(runs).size() == 1; }));
+  ASSERT_TRUE(WaitState(0, shell::kItemFailed, 20000)) << ReadLines(runs).size();
+  EXPECT_EQ(ReadLines(runs), std::vector<std::string>{"run"});
+  EXPECT_EQ(w_->FailureMessagesShown(), 1);
+  EXPECT_FALSE(fs::exists(File()));
+  EXPECT_TRUE(ReadLines(log_).empty());
+  EXPECT_EQ(shell::InstallerState().load(), -1);
+  QTest::qWait(1500);
+  EXPECT_EQ(ReadLines(runs), std::vector<std::string>{"run"});
+  EXPECT_EQ(w_->FailureMessagesShown(), 1);
+}
+
 TEST_F(InstallerTest, AnInstallerThatCannotStartShowsOneMessageAndFails) {
   // Matches its checksum but is no program.
   const std::string junk = "this is not a program\n";
