@@ -16,11 +16,7 @@
 #include "panels/light/light_control_ui.h"
 #include "platform/dui/combo.h"
 #include "platform/dui/label.h"
-#include "platform/dui/resource_manager.h"
-#include "platform/hid/virtual_device.h"
-#include "platform/sys/settings_store.h"
-#include "shell/language.h"
-#include "shell_test_util.h"
+#include "device_window_fixture.h"
 #include "test_env.h"
 
 namespace fs = std::filesystem;
@@ -35,36 +31,21 @@ using panels::CLightControlUI;
 
 constexpr int kShowMs = 30000;
 
-class KeyboardWindowTest : public SkinTest {
+class KeyboardWindowTest : public DeviceWindowTest<> {
  protected:
   void SetUp() override {
-    SkinTest::SetUp();
-    sys::SettingsStore::Default().Remove(shell::kLanguageSection, shell::kLanguageKey);
-    dir_ = MakeTempDir("kbwnd");
-    hid::SetVirtualHidDirOverride(dir_);
-    ASSERT_TRUE(w.CreateMainWindow());
-    ASSERT_TRUE(WaitFor([&] { return IsUp(w); }, kShowMs)) << "the main window did not come up";
-    std::string error;
-    devsim::DeviceSpec spec = devsim::DeviceSpec::Default(DeviceKind::Keyboard);
-    devsim::SimulatorOptions options;
-    options.dir = dir_;
-    sim_ = devsim::Simulator::Start(options, std::span(&spec, 1), &error);
-    ASSERT_TRUE(sim_) << error;
-    ASSERT_TRUE(WaitFor([&] { return Keyboard() && Keyboard()->HasReadBlock() && Keyboard()->IsLightThreadRunning(); },
-                        kShowMs))
-        << "the keyboard was not attached";
-    Settle();
-  }
-  void TearDown() override {
-    if (w.GetHWND()) w.DestroyWindow();
-    sim_.reset();
-    hid::SetVirtualHidDirOverride(std::nullopt);
-    dui::CResourceManager::GetInstance()->ResetLanguage();
-    SkinTest::TearDown();
+    DeviceWindowTest::SetUp();
+    DeviceWindowPlan plan;
+    plan.folder = "kbwnd";
+    plan.devices = {devsim::DeviceSpec::Default(DeviceKind::Keyboard)};
+    plan.showMs = plan.attachMs = kShowMs;
+    plan.notAttached = "the keyboard was not attached";
+    ASSERT_NO_FATAL_FAILURE(StartWindow(
+        plan, [&] { return Keyboard() && Keyboard()->HasReadBlock() && Keyboard()->IsLightThreadRunning(); }));
   }
 
   CTessaronKeyboardDevice* Keyboard() {
-    const auto& keyboards = w.Registry().Keyboards();
+    const auto& keyboards = w_->Registry().Keyboards();
     return keyboards.empty() ? nullptr : dynamic_cast<CTessaronKeyboardDevice*>(keyboards.front());
   }
   devsim::SimDevice& Sim() { return *sim_->Device(DeviceKind::Keyboard); }
@@ -85,16 +66,12 @@ class KeyboardWindowTest : public SkinTest {
     o->Selected(o->GetGroup().isEmpty() ? !o->IsSelected() : true, true);
     Settle();
   }
-
-  fs::path dir_;
-  std::unique_ptr<devsim::Simulator> sim_;
-  TestMainWnd w;
 };
 
 TEST_F(KeyboardWindowTest, TheKeyboardHasItsOwnPageWithThe170KeyButtons) {
   CTessaronKeyboardDevice* kb = Keyboard();
   ASSERT_NE(kb, nullptr) << "the keyboard's own class, not a stand-in page";
-  EXPECT_EQ(w.SelectedDevice(), kb);
+  EXPECT_EQ(w_->SelectedDevice(), kb);
   int shown = 0;
   for (int i = 0; i < 170; ++i) {
     ASSERT_NE(kb->KeyButton(i), nullptr) << i;
@@ -158,7 +135,7 @@ TEST_F(KeyboardWindowTest, CustomModeSelectionPaintsTheSelectedKeysOnce) {
   Sim().ClearFrames();
   kb->KeyButton(0)->SetSelected(true);
   kb->KeyButton(43)->SetSelected(true);
-  w.GetPaintManager()->SendNotify(kb->SelectPanel(), QString::fromLatin1(controls::CSelectPanelUI::kSelectEnd));
+  w_->GetPaintManager()->SendNotify(kb->SelectPanel(), QString::fromLatin1(controls::CSelectPanelUI::kSelectEnd));
   Settle();
   const std::vector<uint8_t> after = Sim().Dump(Region::ColorTable, 0, 3 * 132, 2);
   EXPECT_EQ((std::vector<uint8_t>(after.begin() + 3 * esc, after.begin() + 3 * esc + 3)), (std::vector<uint8_t>{0, 0, 0}));

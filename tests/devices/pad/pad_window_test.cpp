@@ -17,13 +17,9 @@
 #include "devsim/simulator.h"
 #include "panels/light/light_control_ui.h"
 #include "platform/dui/combo.h"
-#include "platform/dui/resource_manager.h"
 #include "platform/dui/slider.h"
-#include "platform/hid/virtual_device.h"
 #include "platform/sys/device_type.h"
-#include "platform/sys/settings_store.h"
-#include "shell/language.h"
-#include "shell_test_util.h"
+#include "device_window_fixture.h"
 #include "test_env.h"
 
 namespace fs = std::filesystem;
@@ -50,35 +46,21 @@ class PadMainWnd : public TestMainWnd {
   }
 };
 
-class PadWindowTest : public SkinTest {
+class PadWindowTest : public DeviceWindowTest<PadMainWnd> {
  protected:
   void SetUp() override {
-    SkinTest::SetUp();
-    sys::SettingsStore::Default().Remove(shell::kLanguageSection, shell::kLanguageKey);
-    dir_ = MakeTempDir("padwnd");
-    hid::SetVirtualHidDirOverride(dir_);
-    ASSERT_TRUE(w.CreateMainWindow());
-    ASSERT_TRUE(WaitFor([&] { return IsUp(w); })) << "the main window did not come up";
-    std::string error;
-    devsim::DeviceSpec spec = devsim::DeviceSpec::Default(DeviceKind::Pad);
-    devsim::SimulatorOptions options;
-    options.dir = dir_;
-    sim_ = devsim::Simulator::Start(options, std::span(&spec, 1), &error);
-    ASSERT_TRUE(sim_) << error;
-    ASSERT_TRUE(WaitFor([&] { return Pad() && Pad()->HasReadBlock() && Pad()->IsLightThreadRunning(); }, kShowMs))
-        << "the pad was not attached";
-    Settle();
-  }
-  void TearDown() override {
-    if (w.GetHWND()) w.DestroyWindow();
-    sim_.reset();
-    hid::SetVirtualHidDirOverride(std::nullopt);
-    dui::CResourceManager::GetInstance()->ResetLanguage();
-    SkinTest::TearDown();
+    DeviceWindowTest::SetUp();
+    DeviceWindowPlan plan;
+    plan.folder = "padwnd";
+    plan.devices = {devsim::DeviceSpec::Default(DeviceKind::Pad)};
+    plan.attachMs = kShowMs;
+    plan.notAttached = "the pad was not attached";
+    ASSERT_NO_FATAL_FAILURE(
+        StartWindow(plan, [&] { return Pad() && Pad()->HasReadBlock() && Pad()->IsLightThreadRunning(); }));
   }
 
   CTessaronMousePadDevice* Pad() {
-    const auto& pads = w.Registry().MousePads();
+    const auto& pads = w_->Registry().MousePads();
     return pads.empty() ? nullptr : dynamic_cast<CTessaronMousePadDevice*>(pads.front());
   }
   devsim::SimDevice& Sim() { return *sim_->Device(DeviceKind::Pad); }
@@ -87,16 +69,12 @@ class PadWindowTest : public SkinTest {
   T* Panel(const char* name) {
     return dynamic_cast<T*>(Pad()->LightPanel()->Child(name));
   }
-
-  fs::path dir_;
-  std::unique_ptr<devsim::Simulator> sim_;
-  PadMainWnd w;
 };
 
 TEST_F(PadWindowTest, ThePadHasItsOwnPageWithTheLitPicture) {
   CTessaronMousePadDevice* pad = Pad();
   ASSERT_NE(pad, nullptr) << "the pad's own class, not a stand-in page";
-  EXPECT_EQ(w.SelectedDevice(), pad);
+  EXPECT_EQ(w_->SelectedDevice(), pad);
   ASSERT_NE(pad->LightPanel(), nullptr);
   ASSERT_NE(pad->ProfileBar(), nullptr);
   EXPECT_GE(pad->ProfileBar()->GetSelectedIndex(), 0);
@@ -162,8 +140,8 @@ TEST_F(PadWindowTest, AProfileSwitchWritesThatProfilesLight) {
 TEST_F(PadWindowTest, ThePadsProfileButtonReachesTheWindowAsAProfileReport) {
   ASSERT_TRUE(Sim().PressProfileButton());
   const int expected = Sim().ActiveProfile();
-  ASSERT_TRUE(WaitFor([&] { return !w.profileReports.empty(); }, kShowMs));
-  EXPECT_EQ(w.profileReports.front(), static_cast<dui::WPARAM>(expected));
+  ASSERT_TRUE(WaitFor([&] { return !w_->profileReports.empty(); }, kShowMs));
+  EXPECT_EQ(w_->profileReports.front(), static_cast<dui::WPARAM>(expected));
   EXPECT_EQ(Pad()->ProfileNumber(), expected);
 }
 

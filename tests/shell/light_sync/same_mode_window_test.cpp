@@ -18,13 +18,9 @@
 #include "ipc_test_support.h"
 #include "panels/light/light_control_ui.h"
 #include "platform/dui/combo.h"
-#include "platform/dui/resource_manager.h"
 #include "platform/dui/slider.h"
-#include "platform/hid/virtual_device.h"
 #include "platform/sys/device_type.h"
-#include "platform/sys/settings_store.h"
-#include "shell/language.h"
-#include "shell_test_util.h"
+#include "service_window_fixture.h"
 #include "test_env.h"
 
 namespace {
@@ -37,63 +33,25 @@ using panels::CLightControlUI;
 
 constexpr int kShowMs = 15000;
 
-class SameModeWindowTest : public SkinTest {
+class SameModeWindowTest : public ServiceWindowTest<> {
  protected:
   void SetUp() override {
-    SkinTest::SetUp();
-    sys::SettingsStore::Default().Remove(shell::kLanguageSection, shell::kLanguageKey);
-    dir_ = MakeTempDir("samemode");
-    hid::SetVirtualHidDirOverride(dir_);
-    static int n = 0;
-    svcName_ = QStringLiteral("samemode-svc%1").arg(++n);
-    clientName_ = QStringLiteral("samemode-client%1").arg(n);
-    svcBus_ = std::make_unique<QDBusConnection>(PrivateBusEnvironment::Bus().Connect(svcName_));
-    client_ = std::make_unique<QDBusConnection>(PrivateBusEnvironment::Bus().Connect(clientName_));
-    service_ = std::make_unique<ipc::ProgramService>(OnBus(*svcBus_, MakeTempDir("lock") / "l.lock"));
-    ASSERT_TRUE(service_->TryBecomePrimary().primary);
-
-    w_ = std::make_unique<TestMainWnd>(service_.get());
-    ASSERT_TRUE(w_->CreateMainWindow());
-    service_->SetHandler(w_.get());
-    ASSERT_TRUE(WaitFor([&] { return IsUp(*w_); }, kShowMs)) << "the main window did not come up";
-    std::vector<devsim::DeviceSpec> specs;
+    ServiceWindowTest::SetUp();
+    DeviceWindowPlan plan;
+    plan.folder = "samemode";
     for (DeviceKind k : {DeviceKind::Mouse, DeviceKind::Keyboard, DeviceKind::Pad, DeviceKind::Headset}) {
-      specs.push_back(devsim::DeviceSpec::Default(k));
+      plan.devices.push_back(devsim::DeviceSpec::Default(k));
     }
-    specs[0].identities = {"mouse-cable"};
-    devsim::SimulatorOptions options;
-    options.dir = dir_;
-    std::string error;
-    sim_ = devsim::Simulator::Start(options, specs, &error);
-    ASSERT_TRUE(sim_) << error;
-
-    ASSERT_TRUE(WaitFor(
-        [&] {
-          auto* pad = Pad();
-          auto* headset = Headset();
-          return pad && pad->HasReadBlock() && headset && headset->BlockWasRead() && Open(Mouse()) &&
-                 Open(Keyboard()) && w_->CountConnectedDevices() == 4;
-        },
-        kShowMs))
-        << "the devices did not attach";
-    Settle();
+    plan.devices[0].identities = {"mouse-cable"};
+    plan.showMs = plan.attachMs = kShowMs;
+    ASSERT_NO_FATAL_FAILURE(StartWindow(plan, [&] {
+      auto* pad = Pad();
+      auto* headset = Headset();
+      return pad && pad->HasReadBlock() && headset && headset->BlockWasRead() && Open(Mouse()) && Open(Keyboard()) &&
+             w_->CountConnectedDevices() == 4;
+    }));
     ASSERT_TRUE(w_->SelectDevicePage(sys::kFamilyMousePad));
     Settle();
-  }
-  void TearDown() override {
-    if (service_) service_->SetHandler(nullptr);
-    if (w_ && w_->GetHWND()) w_->DestroyWindow();
-    w_.reset();
-    ClearQuitRequest();
-    service_.reset();
-    svcBus_.reset();
-    client_.reset();
-    QDBusConnection::disconnectFromBus(svcName_);
-    QDBusConnection::disconnectFromBus(clientName_);
-    sim_.reset();
-    hid::SetVirtualHidDirOverride(std::nullopt);
-    dui::CResourceManager::GetInstance()->ResetLanguage();
-    SkinTest::TearDown();
   }
 
   static bool Open(CTessaronUSBDevice* d) { return d && d->IsOpen(); }
@@ -133,13 +91,6 @@ class SameModeWindowTest : public SkinTest {
     Click(button);
     Settle();
   }
-
-  std::filesystem::path dir_;
-  std::unique_ptr<devsim::Simulator> sim_;
-  QString svcName_, clientName_;
-  std::unique_ptr<QDBusConnection> svcBus_, client_;
-  std::unique_ptr<ipc::ProgramService> service_;
-  std::unique_ptr<TestMainWnd> w_;
 };
 
 TEST_F(SameModeWindowTest, FromThePadEveryDeviceTakesItsCodeAndShowsOneColour) {

@@ -21,17 +21,13 @@
 #include "platform/dui/button.h"
 #include "platform/dui/combo.h"
 #include "platform/dui/messages.h"
-#include "platform/dui/resource_manager.h"
-#include "platform/hid/virtual_device.h"
 #include "platform/ipc/program_service.h"
 #include "platform/sys/device_type.h"
 #include "platform/sys/paths.h"
-#include "platform/sys/settings_store.h"
-#include "shell/language.h"
 #include "shell/main_messages.h"
 #include "shell/set_wnd/update_time_file.h"
 #include "set_wnd_test_util.h"
-#include "shell_test_util.h"
+#include "service_window_fixture.h"
 #include "test_env.h"
 #include "update_server.h"
 
@@ -67,64 +63,33 @@ class SettingsMainWnd : public TestMainWnd {
   std::unique_ptr<shell::CSetWnd> CreateSettingsWindow() override { return std::make_unique<TestSetWnd>(options); }
 };
 
-class SettingsFromMainTest : public SkinTest {
+class SettingsFromMainTest : public ServiceWindowTest<SettingsMainWnd> {
  protected:
   void SetUp() override {
-    SkinTest::SetUp();
-    sys::SettingsStore::Default().Remove(shell::kLanguageSection, shell::kLanguageKey);
+    ServiceWindowTest::SetUp();
     std::error_code ec;
     fs::remove(shell::UpdateTimeFilePath(), ec);
     fs::remove_all(sys::TempDir() / "UpdateData", ec);
     shell::InstallerState().store(0);
-    // The emulated mouse on its cable.
-    dir_ = MakeTempDir("devices");
-    hid::SetVirtualHidDirOverride(dir_);
-    std::string error;
-    devsim::DeviceSpec spec = devsim::DeviceSpec::Default(DeviceKind::Mouse);
-    spec.identities = {"mouse-cable"};
-    devsim::SimulatorOptions options;
-    options.dir = dir_;
-    sim_ = devsim::Simulator::Start(options, std::span(&spec, 1), &error);
-    ASSERT_TRUE(sim_) << error;
-    // The program's service on the private bus; installers reach it there.
-    static int n = 0;
-    ++n;
-    svcName_ = QStringLiteral("setwnd-svc%1").arg(n);
-    clientName_ = QStringLiteral("setwnd-client%1").arg(n);
-    svcBus_ = std::make_unique<QDBusConnection>(PrivateBusEnvironment::Bus().Connect(svcName_));
-    client_ = std::make_unique<QDBusConnection>(PrivateBusEnvironment::Bus().Connect(clientName_));
-    service_ = std::make_unique<ipc::ProgramService>(OnBus(*svcBus_, MakeTempDir("lock") / "l.lock"));
-    ASSERT_TRUE(service_->TryBecomePrimary().primary);
-
+    // The emulated mouse on its cable, plugged in before the program starts;
+    // installers reach the program's service on the private bus.
+    DeviceWindowPlan plan;
+    plan.folder = "devices";
+    plan.devices = {devsim::DeviceSpec::Default(DeviceKind::Mouse)};
+    plan.devices[0].identities = {"mouse-cable"};
+    plan.devicesFirst = true;
+    plan.showMs = plan.attachMs = 60000;
+    plan.notAttached = "the mouse did not attach";
     log_ = MakeTempDir("opener") / "opened";
-    w_ = std::make_unique<SettingsMainWnd>(service_.get());
-    w_->options = server_.Options(FakeOpener(log_));
-    ASSERT_TRUE(w_->CreateMainWindow());
-    ASSERT_TRUE(WaitFor([&] { return IsUp(*w_); }, 60000)) << "the main window did not come up";
-    service_->SetHandler(w_.get());
-    ASSERT_TRUE(WaitFor(
-        [&] {
-          auto* m = dynamic_cast<devices::CTessaronMouseDevice*>(w_->SelectedDevice());
-          return m && m->IsOpen();
-        },
-        60000))
-        << "the mouse did not attach";
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(StartWindow(plan, [&] {
+      auto* m = dynamic_cast<devices::CTessaronMouseDevice*>(w_->SelectedDevice());
+      return m && m->IsOpen();
+    }));
   }
-  void TearDown() override {
-    if (service_) service_->SetHandler(nullptr);
-    if (w_ && w_->GetHWND()) w_->DestroyWindow();
-    w_.reset();
-    ClearQuitRequest();
-    service_.reset();
-    svcBus_.reset();
-    client_.reset();
-    QDBusConnection::disconnectFromBus(svcName_);
-    QDBusConnection::disconnectFromBus(clientName_);
-    sim_.reset();
-    hid::SetVirtualHidDirOverride(std::nullopt);
-    dui::CResourceManager::GetInstance()->ResetLanguage();
-    SkinTest::TearDown();
+  std::unique_ptr<SettingsMainWnd> MakeWindow() override {
+    std::unique_ptr<SettingsMainWnd> w = ServiceWindowTest::MakeWindow();
+    w->options = server_.Options(FakeOpener(log_));
+    return w;
   }
 
   // Runs open() (which runs the settings window modally); once the window is
@@ -160,13 +125,8 @@ class SettingsFromMainTest : public SkinTest {
                                    R"(","device_id":0,"path":""})");
   }
 
-  fs::path dir_, log_;
-  std::unique_ptr<devsim::Simulator> sim_;
+  fs::path log_;
   UpdateServer server_;
-  QString svcName_, clientName_;
-  std::unique_ptr<QDBusConnection> svcBus_, client_;
-  std::unique_ptr<ipc::ProgramService> service_;
-  std::unique_ptr<SettingsMainWnd> w_;
 };
 
 TEST_F(SettingsFromMainTest, TheMouseUpdateIsDownloadedAndHandedOverInBothLanguages) {
