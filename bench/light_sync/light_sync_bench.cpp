@@ -136,7 +136,7 @@ void BM_SyncLoopPassFourDevices(benchmark::State& st) {
   light_sync::SyncParamsStore params;
   four.StartFromPad(params, 4);
   params.Store({light_sync::SYNC_COLOR_CYCLE, 3, 4, 1, 1, 10, 20, 30});
-  light_sync::LightSyncLoop loop(params, [&] { return four.lists; });
+  light_sync::LightSyncLoop loop(params, [&](light_sync::FamilyLists& out) { out = four.lists; });
   uint64_t now = 0;
   for (auto _ : st) benchmark::DoNotOptimize(loop.Pass(now += effects::kPreviewTickMs));
   st.counters["frames"] = static_cast<double>(loop.Frames());
@@ -158,7 +158,7 @@ void BM_SyncThreadCpu(benchmark::State& st) {
   const bool active = st.range(0) != 0;
   light_sync::SyncParamsStore params;
   if (active) four.StartFromPad(params, 4);
-  light_sync::LightSyncLoop loop(params, [&] { return four.lists; });
+  light_sync::LightSyncLoop loop(params, [&](light_sync::FamilyLists& out) { out = four.lists; });
   for (auto _ : st) {
     sys::Event exit;
     std::thread t([&] { loop.Run(exit); });
