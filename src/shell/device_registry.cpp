@@ -96,6 +96,14 @@ std::array<std::vector<devices::CTessaronUSBDevice*>, 4> CDeviceRegistry::Family
   return {keyboards_, mice_, pads_, headsets_};
 }
 
+void CDeviceRegistry::FamilySnapshotInto(std::array<std::vector<devices::CTessaronUSBDevice*>, 4>& out) const {
+  std::lock_guard lock(listsLock_);
+  out[0] = keyboards_;
+  out[1] = mice_;
+  out[2] = pads_;
+  out[3] = headsets_;
+}
+
 std::vector<devices::CTessaronUSBDevice*> CDeviceRegistry::AllDevices() const {
   std::vector<devices::CTessaronUSBDevice*> out;
   for (const DeviceRecord& r : records_) {

@@ -91,6 +91,10 @@ class CDeviceRegistry {
   // order), taken under the lists' lock: the one read other threads make
   // (the UI thread appends to the lists under the same lock).
   std::array<std::vector<devices::CTessaronUSBDevice*>, 4> FamilySnapshot() const;
+  // The same copies into `out`, whose vectors keep their storage: a thread
+  // that takes a snapshot at every pass allocates nothing once they are big
+  // enough.
+  void FamilySnapshotInto(std::array<std::vector<devices::CTessaronUSBDevice*>, 4>& out) const;
 
  private:
   std::vector<devlink::InterfaceEntry> slots_;

@@ -275,7 +275,8 @@ class CMainWnd : public dui::WindowImplBase, public ipc::ProgramMessageHandler, 
   // Same mode: the parameters the UI thread sets and the loop of thread
   // slot 8 reads; the companion's audio data.
   light_sync::SyncParamsStore syncParams_;
-  light_sync::LightSyncLoop syncLoop_{syncParams_, [this] { return registry_.FamilySnapshot(); }};
+  light_sync::LightSyncLoop syncLoop_{syncParams_,
+                                      [this](light_sync::FamilyLists& out) { registry_.FamilySnapshotInto(out); }};
   light_sync::AudioDispatch audio_;
   int lastConnectedCount_ = -1;
   CThreadSlots threads_;

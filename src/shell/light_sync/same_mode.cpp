@@ -71,7 +71,8 @@ LightSyncLoop::LightSyncLoop(SyncParamsStore& params, ListSource lists, Clock cl
 
 uint32_t LightSyncLoop::Pass(uint64_t nowMs) {
   passes_.fetch_add(1, std::memory_order_relaxed);
-  const FamilyLists lists = lists_();
+  lists_(snapshot_);
+  const FamilyLists& lists = snapshot_;
   if (!AnyDeviceSynced(lists)) {
     idle_ = true;
     return sys::kInfinite;

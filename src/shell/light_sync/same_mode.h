@@ -58,7 +58,9 @@ bool StartSameMode(devices::CTessaronUSBDevice* selected, const FamilyLists& lis
 // do; each frame goes to every flagged device.
 class LightSyncLoop {
  public:
-  using ListSource = std::function<FamilyLists()>;
+  // Fills the lists given with a snapshot of the participants (the loop
+  // hands the same lists at every pass, so their storage is reused).
+  using ListSource = std::function<void(FamilyLists& out)>;
   using Clock = std::function<uint64_t()>;  // milliseconds
 
   LightSyncLoop(SyncParamsStore& params, ListSource lists, Clock clock = {});
@@ -81,6 +83,7 @@ class LightSyncLoop {
   ListSource lists_;
   Clock clock_;
   SyncEffectState state_;  // the loop's thread only
+  FamilyLists snapshot_;   // the loop's thread only
   bool idle_ = true;       // the loop's thread only
   sys::Event wake_{sys::Event::ResetMode::Auto, false};
   std::atomic<uint64_t> frames_{0};

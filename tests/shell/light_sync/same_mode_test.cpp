@@ -142,7 +142,7 @@ TEST_F(SameModeTest, AKeyboardInAModeWithoutCounterpartStartsNothing) {
   for (CTessaronUSBDevice* d : All()) EXPECT_FALSE(d->IsSyncLighting());
   EXPECT_EQ(params_.Load(), light_sync::SyncLightingParams{});
   // And the loop has nobody to send a frame to.
-  light_sync::LightSyncLoop loop(params_, [&] { return lists_; });
+  light_sync::LightSyncLoop loop(params_, [&](FamilyLists& out) { out = lists_; });
   EXPECT_EQ(loop.Pass(0), sys::kInfinite);
   EXPECT_EQ(loop.Frames(), 0u);
 }
@@ -174,7 +174,7 @@ TEST_F(SameModeTest, APushColoursEveryZoneOfFlaggedDevicesOnly) {
 }
 
 TEST_F(SameModeTest, TheLoopPacesFramesAndSleepsWithoutParticipants) {
-  light_sync::LightSyncLoop loop(params_, [&] { return lists_; });
+  light_sync::LightSyncLoop loop(params_, [&](FamilyLists& out) { out = lists_; });
   EXPECT_EQ(loop.Pass(1000), sys::kInfinite);
   params_.Store({light_sync::SYNC_COLOR_CYCLE, 4, 0, 0, 0, 0, 0, 0});  // speed 0: every 8 ticks
   pad_.SetSyncLighting(true);
@@ -205,7 +205,7 @@ TEST_F(SameModeTest, TheThreadBlocksUntilWokenAndWritesItsExitLine) {
     std::lock_guard lock(linesLock);
     lines << QString::fromUtf8(l.data(), static_cast<int>(l.size()));
   });
-  light_sync::LightSyncLoop loop(params_, [&] { return lists_; });
+  light_sync::LightSyncLoop loop(params_, [&](FamilyLists& out) { out = lists_; });
   sys::Event exit;
   std::thread t([&] { loop.Run(exit); });
   sys::SleepMs(300);
@@ -232,7 +232,7 @@ TEST_F(SameModeTest, TheThreadRacesWithTheUiThreadCleanly) {
     std::lock_guard lock(listsLock);
     return shared;
   };
-  light_sync::LightSyncLoop loop(params_, snapshot);
+  light_sync::LightSyncLoop loop(params_, [&](FamilyLists& out) { out = snapshot(); });
   sys::Event exit;
   std::thread t([&] { loop.Run(exit); });
   Store(mouse_, Setting(1, 4, 4, 0, 0, 0, 0, 0));  // mouse colour cycle
