@@ -66,6 +66,11 @@ struct Transfer {
   uint8_t code;
   LockKind lock;
   bool quiet = false;
+  // A light frame that finds another exchange running is dropped whole
+  // rather than queued behind it. The decision is made once, at the first
+  // chunk: a frame already begun goes out to its end, each further chunk
+  // waiting for the one exchange in progress: a frame missing some of its
+  // chunks would show the rest of an older one.
   bool dropWhileBusy = false;
   uint8_t fixedChunk = 0;  // 0: the transport's chunk size
 };
@@ -87,10 +92,9 @@ int ChunkedWrite(CCommandTransport& t, const Transfer& x, const uint8_t* source,
     // left there; the checksum covers them like every other byte.
     std::memcpy(frame + kFramePayload, source + position, chunk);
     SetFrameChecksum(frame);
-    if (x.dropWhileBusy && t.IsBusy()) {
+    if (x.dropWhileBusy && position == 0 && t.IsBusy()) {
       sys::DebugOut("放弃灯光数据");
-      position += step;
-      continue;
+      return RESULT_OK;
     }
     uint32_t got = 0;
     int r;

@@ -66,8 +66,10 @@ int ReadColorTable(CCommandTransport& t, uint8_t* buffer, uint32_t length, uint3
 int WriteColorTable(CCommandTransport& t, const uint8_t* buffer, uint32_t length, uint32_t bank,
                     uint32_t bankSize);
 
-// Quiet exchanges under the light lock; a frame is dropped (and counts as
-// done) while another exchange is in progress.
+// Quiet exchanges under the light lock. A frame that finds another exchange
+// in progress at its first chunk is dropped whole (and counts as done); once
+// its first chunk went out, the rest follow, each waiting for the exchange
+// in progress, so a frame arrives whole or not at all.
 int StreamLight(CCommandTransport& t, const uint8_t* buffer, uint32_t length);
 
 int WriteMacros(CCommandTransport& t, const uint8_t* buffer, uint32_t length);

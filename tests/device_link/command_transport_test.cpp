@@ -502,12 +502,49 @@ TEST_F(Transport, LightFrameIsDroppedWhileAnotherExchangeRuns) {
   ASSERT_TRUE(inside.Wait(10000));
   ASSERT_TRUE(t_->IsBusy());
   uint8_t light[100] = {};
-  EXPECT_EQ(StreamLight(*t_, light, 100), RESULT_OK);  // both frames dropped, not queued
+  EXPECT_EQ(StreamLight(*t_, light, 100), RESULT_OK);  // dropped whole (both reports), not queued
   lightDone.Set();
   config.join();
   for (const Frame& f : cable_->Received()) EXPECT_NE(f[3], CMD_LIGHT_STREAM);
   std::lock_guard lock(m);
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "放弃灯光数据"), 2);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "放弃灯光数据"), 1) << "one line per frame";
+}
+
+TEST_F(Transport, LightFrameBegunGoesOnToItsEndWhenAnExchangeStarts) {
+  // While the first report of a light frame is out, a configuration command
+  // starts on another thread and waits for the link. The frame's second
+  // report then waits too, and goes out after it.
+  sys::Event configGo;
+  cable_->SetScript([&](const Frame& req, int) {
+    if (req[3] == CMD_LIGHT_STREAM && FrameOffset(req.data()) == 0) {
+      configGo.Set();
+      // Time for the command to mark the transport busy and queue for the link.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    // A slow answer keeps the transport busy while the light frame goes on.
+    if (req[3] == CMD_CONFIG_BEGIN) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return std::vector<Frame>{ScriptedDevice::Reply(req)};
+  });
+  std::atomic<int> dropped{0};
+  sys::SetDebugSink([&](std::string_view line) {
+    if (line == "放弃灯光数据") ++dropped;
+  });
+  std::thread config([&] {
+    EXPECT_TRUE(configGo.Wait(10000));
+    EXPECT_EQ(ConfigBegin(*t_), RESULT_OK);
+  });
+  uint8_t light[100] = {};
+  EXPECT_EQ(StreamLight(*t_, light, 100), RESULT_OK);
+  config.join();
+  EXPECT_EQ(dropped, 0);
+  std::vector<std::pair<int, int>> lightReports;
+  int configFrames = 0;
+  for (const Frame& f : cable_->Received()) {
+    if (f[3] == CMD_LIGHT_STREAM) lightReports.emplace_back(f[4], FrameOffset(f.data()));
+    if (f[3] == CMD_CONFIG_BEGIN) ++configFrames;
+  }
+  EXPECT_EQ(lightReports, (std::vector<std::pair<int, int>>{{56, 0}, {44, 56}}));
+  EXPECT_EQ(configFrames, 1);
 }
 
 TEST_F(Transport, LightAndConfigurationWritersInterleaveByWholeExchanges) {

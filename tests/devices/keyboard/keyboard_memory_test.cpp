@@ -5,8 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <string_view>
+#include <thread>
+
 #include "../../devsim/devsim_test_util.h"
 #include "devsim/factory_tables.h"
+#include "device_link/command_set.h"
+#include "platform/sys/debug_output.h"
 
 using namespace keyboard;
 using devsim::Region;
@@ -177,6 +185,67 @@ TEST_F(KeyboardMemoryTest, StreamFrameReachesTheKeyboardAndPowerOverTheReceiver)
   Keyboard().Sleep();
   EXPECT_FALSE(m.CheckLink());
   EXPECT_FALSE(m.ReadPower(power));
+}
+
+TEST_F(KeyboardMemoryTest, StreamFramesArriveWholeOrNotAtAllBesideCommandExchanges) {
+  devlink::CCommandTransport& t = Open(kId);
+  KeyboardMemory m(t);
+  ASSERT_EQ(m.AttachRead(EmulatorCodes()), KeyboardMemory::AttachResult::kDone);
+  // 396 bytes in 24-byte reports: 16 full ones and 12 bytes in the last.
+  constexpr size_t kBytes = 3 * 132, kChunks = 17;
+  std::atomic<int> dropped{0};
+  sys::SetDebugSink([&](std::string_view line) {
+    if (line == "放弃灯光数据") ++dropped;
+  });
+  // A second thread keeps command exchanges going, as the power poll does
+  // (a millisecond apart, so that the emulator's log keeps a whole round).
+  std::atomic<bool> stop{false};
+  std::atomic<int> reads{0};
+  std::thread other([&] {
+    uint8_t power[kPowerReadSize];
+    while (!stop) {
+      if (m.ReadPower(power)) ++reads;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+
+  // Frame n is filled with n. Rounds of frames until both ways a frame can
+  // go have been seen: dropped at its first report, and sent. (Whether a
+  // power read also gets in between the reports of a frame begun is up to
+  // the scheduler; the transport's own tests make it happen.)
+  std::map<uint8_t, std::vector<uint16_t>> frames;  // frame -> offsets of its reports
+  uint8_t n = 0;
+  int offered = 0;
+  const uint32_t wholeBefore = Keyboard().LightFrames();
+  for (int round = 0; round < 12 && (frames.empty() || dropped == 0); ++round) {
+    Keyboard().ClearFrames();
+    for (int i = 0; i < 20; ++i) {
+      const std::vector<uint8_t> frame(kBytes, ++n);
+      EXPECT_EQ(m.Stream(frame), devlink::RESULT_OK);
+      ++offered;
+    }
+    // The light reports of this round in the order the keyboard took them.
+    for (const devsim::FrameRecord& f : Keyboard().Frames()) {
+      if (f.type != devsim::FrameRecord::Type::Command || f.identity != kId || f.request.size() < 8) continue;
+      if (f.request[3] != devlink::CMD_LIGHT_STREAM) continue;
+      const uint8_t tag = f.request[devlink::kFramePayload];
+      frames[tag].push_back(devlink::FrameOffset(f.request.data()));
+    }
+  }
+  stop = true;
+  other.join();
+  sys::SetDebugSink(nullptr);
+
+  std::vector<uint16_t> whole;
+  for (uint16_t o = 0; o < kBytes; o += 24) whole.push_back(o);
+  ASSERT_EQ(whole.size(), kChunks);
+  for (const auto& [tag, offsets] : frames) EXPECT_EQ(offsets, whole) << "frame " << int(tag);
+  EXPECT_EQ(static_cast<int>(frames.size()) + dropped, offered) << "each frame either went out or was dropped";
+  EXPECT_EQ(Keyboard().LightFrames() - wholeBefore, frames.size());
+  EXPECT_GT(reads, 0);
+  EXPECT_GT(dropped, 0) << "no frame met a running exchange at its start";
+  ASSERT_FALSE(frames.empty()) << "no frame went out";
+  EXPECT_EQ(Keyboard().Dump(Region::LightStream), std::vector<uint8_t>(kBytes, frames.rbegin()->first));
 }
 
 TEST(KeyboardLayoutTable, EqualsTheEmulatedKeyboardsFactoryLayoutIndexByIndex) {
