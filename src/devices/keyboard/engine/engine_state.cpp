@@ -177,17 +177,33 @@ void SetKeyState(KeyboardEffects& k, int led, bool pressed) {
 
 // --- colours and the fade display ------------------------------------------------------------
 
-effects::Rgb LedColour(const effects::PreviewState& s, const KeyboardEffects& k, size_t led) {
-  return s.colorful ? effects::HueWheel[k.hue[led]] : s.color;
+const FadeLadder& FadeLadderOf(uint8_t fadeMode) {
+  // The modes' ladders (0-30), built once; the ladder of any other mode value
+  // is built on each call (nothing steps with one).
+  constexpr size_t kTabled = 31;
+  static const std::array<FadeLadder, kTabled> tables = [] {
+    std::array<FadeLadder, kTabled> t{};
+    for (size_t m = 0; m < kTabled; ++m) {
+      for (size_t v = 0; v < 256; ++v) {
+        t[m][v] = effects::FadeStep(static_cast<uint8_t>(v), static_cast<uint8_t>(m));
+      }
+    }
+    return t;
+  }();
+  if (fadeMode < kTabled) return tables[fadeMode];
+  thread_local FadeLadder other{};
+  for (size_t v = 0; v < 256; ++v) other[v] = effects::FadeStep(static_cast<uint8_t>(v), fadeMode);
+  return other;
 }
 
 namespace {
 
 void FadeOne(effects::PreviewState& s, const KeyboardEffects& k, std::span<effects::LedEntry> frame, size_t led,
-             uint8_t fadeMode, uint8_t level) {
-  s.fade[led] = effects::FadeStep(s.fade[led], fadeMode);
+             const FadeLadder& ladder, uint8_t level) {
+  const uint8_t f = ladder[s.fade[led]];
+  s.fade[led] = f;
   const effects::Rgb c = LedColour(s, k, led);
-  frame[led] = {c.red, c.green, c.blue, effects::ScaleBrightness(level, s.fade[led])};
+  frame[led] = {c.red, c.green, c.blue, effects::ScaleBrightness(level, f)};
 }
 
 }  // namespace
@@ -196,8 +212,9 @@ void FadeDisplay(effects::PreviewState& s, const KeyboardEffects& k, std::span<e
                  std::span<const uint8_t> leds, uint8_t fadeMode) {
   if (frame.size() < kLedCount) return;
   const uint8_t level = effects::LevelValue(s.brightnessLevel);
+  const FadeLadder& ladder = FadeLadderOf(fadeMode);
   for (uint8_t led : leds) {
-    if (led < kLedCount) FadeOne(s, k, frame, led, fadeMode, level);
+    if (led < kLedCount) FadeOne(s, k, frame, led, ladder, level);
   }
 }
 
@@ -205,7 +222,8 @@ void FadeDisplayAll(effects::PreviewState& s, const KeyboardEffects& k, std::spa
                     uint8_t fadeMode) {
   if (frame.size() < kLedCount) return;
   const uint8_t level = effects::LevelValue(s.brightnessLevel);
-  for (size_t led = 0; led < kLedCount; ++led) FadeOne(s, k, frame, led, fadeMode, level);
+  const FadeLadder& ladder = FadeLadderOf(fadeMode);
+  for (size_t led = 0; led < kLedCount; ++led) FadeOne(s, k, frame, led, ladder, level);
 }
 
 }  // namespace keyboard::engine

@@ -210,7 +210,14 @@ void SetKeyState(KeyboardEffects& k, int led, bool pressed);
 uint8_t AdvanceStepA(effects::PreviewState& s, uint8_t limit);
 // The colour of LED i: wheel[hue] with the multicolour flag, else the fixed
 // colour.
-effects::Rgb LedColour(const effects::PreviewState& s, const KeyboardEffects& k, size_t led);
+inline effects::Rgb LedColour(const effects::PreviewState& s, const KeyboardEffects& k, size_t led) {
+  return s.colorful ? effects::HueWheel[k.hue[led]] : s.color;
+}
+// One rung of the fade ladder of fadeMode for every fade level: the table of
+// effects::FadeStep, so the per-LED loops look it up instead of calling it
+// 170 times a frame.
+using FadeLadder = std::array<uint8_t, 256>;
+const FadeLadder& FadeLadderOf(uint8_t fadeMode);
 // Fade display over the given LEDs: FadeLed with mode fadeMode, then the
 // LED's colour at level x fade / 256.
 void FadeDisplay(effects::PreviewState& s, const KeyboardEffects& k, std::span<effects::LedEntry> frame,

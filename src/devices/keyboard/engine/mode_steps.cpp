@@ -148,10 +148,12 @@ void StepRippleTrail(PreviewState& s, KeyboardEffects& k, std::span<LedEntry> fr
                      uint8_t level) {
   LightLanes(s, k, random, s.colorful != 0);
   ShiftLanes(k);
+  const FadeLadder& ladder = FadeLadderOf(kModeRippleTrail);
   for (size_t led = 0; led < kLedCount; ++led) {
-    effects::FadeLed(s, led, kModeRippleTrail);
+    const uint8_t f = ladder[s.fade[led]];
+    s.fade[led] = f;
     k.hue[led] = NextHue(k.hue[led], 7);
-    Put(frame, led, LedColour(s, k, led), Scale(level, s.fade[led]));
+    Put(frame, led, LedColour(s, k, led), Scale(level, f));
   }
 }
 
