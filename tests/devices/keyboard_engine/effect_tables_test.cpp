@@ -173,5 +173,30 @@ TEST(KeyboardEffectTables, ModeMapLookUps) {
   EXPECT_EQ(ClampSetting(-3), 0);
 }
 
+TEST(KeyboardEffectTables, FadeLadderTablesHoldOneRungPerLevel) {
+  struct Case {
+    uint8_t mode, from, to;
+  };
+  const Case cases[] = {
+      // the ladder of most modes: -40 from 128, -30 with bit 6, -10 with bit 5, -8 above 16, then -1
+      {8, 255, 215}, {8, 128, 88}, {8, 100, 70}, {8, 40, 30}, {8, 17, 9}, {8, 16, 15}, {8, 1, 0}, {8, 0, 0},
+      {21, 200, 160},
+      // mode 0: -15 with bit 5
+      {0, 40, 25}, {0, 200, 160},
+      // the audio ladder: -45 with bits 7 or 4 (not below 0), -35 with bits 4-6, -5 above 16
+      {29, 144, 99}, {29, 112, 67}, {29, 96, 61}, {29, 16, 0}, {29, 8, 7},
+      // a mode value no step uses: the common ladder
+      {200, 40, 30}, {200, 255, 215},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FadeLadderOf(c.mode)[c.from], c.to) << int(c.mode) << " " << int(c.from);
+  }
+  for (uint8_t mode : {uint8_t{0}, uint8_t{8}, uint8_t{29}, uint8_t{30}}) {
+    for (int v = 0; v < 256; ++v) {
+      EXPECT_EQ(FadeLadderOf(mode)[static_cast<size_t>(v)], effects::FadeStep(static_cast<uint8_t>(v), mode)) << v;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace keyboard::engine
