@@ -5,11 +5,12 @@
 //   frames_per_s     complete frames the keyboard received per second
 //   offered_per_s    frames the light thread offered per second
 //   replaced         offered frames a newer one replaced before they went out
-//   ms_per_frame     time the worker spent on one frame
+//   ms_per_frame     time the worker spent on one frame that went out
 //   chunks_x_latency the same frame's reports times the latency (the floor)
-//   dropped_chunks   chunks the transport dropped because a command exchange
-//                    was running at the same time (a second thread reads the
-//                    power status every 20 ms in the "busy" runs)
+//   dropped_frames   frames the transport dropped whole because a command
+//                    exchange was running when their first chunk was due (a
+//                    second thread reads the power status every 20 ms in the
+//                    "busy" runs); a frame begun always goes out whole
 // Run by hand: build-test/bench/keyboard/bench_keyboard_stream
 
 #include <benchmark/benchmark.h>
@@ -81,9 +82,14 @@ void BM_StreamPacing(benchmark::State& st) {
   std::atomic<uint64_t> sendNs{0}, sends{0};
   devices::KeyboardStreamWorker worker([&](std::span<const uint8_t> frame) {
     const auto start = Clock::now();
+    const uint64_t droppedBefore = gDropped.load();
     const int r = memory.Stream(frame);
-    sendNs += static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
-    ++sends;
+    // Only frames that went out count for the time per frame.
+    if (gDropped.load() == droppedBefore) {
+      sendNs += static_cast<uint64_t>(
+          std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
+      ++sends;
+    }
     return r;
   });
   const size_t frameBytes = static_cast<size_t>(3 * memory.SlotCount());
@@ -125,7 +131,7 @@ void BM_StreamPacing(benchmark::State& st) {
     st.counters["replaced"] = static_cast<double>(counts.replaced);
     st.counters["ms_per_frame"] = sends ? sendNs.load() / 1e6 / static_cast<double>(sends.load()) : 0.0;
     st.counters["chunks_x_latency"] = static_cast<double>(chunks * latencyMs);
-    st.counters["dropped_chunks"] = static_cast<double>(gDropped.load());
+    st.counters["dropped_frames"] = static_cast<double>(gDropped.load());
     st.counters["failed"] = static_cast<double>(counts.failed);
   }
   sys::SetDebugSink(nullptr);
