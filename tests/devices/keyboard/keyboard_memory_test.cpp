@@ -223,6 +223,8 @@ TEST_F(KeyboardMemoryTest, StreamFramesArriveWholeOrNotAtAllBesideCommandExchang
       const std::vector<uint8_t> frame(kBytes, ++n);
       EXPECT_EQ(m.Stream(frame), devlink::RESULT_OK);
       ++offered;
+      // Paced unlike the reads, so that frames meet them at every phase.
+      std::this_thread::sleep_for(std::chrono::microseconds(300 + 700 * (i % 3)));
     }
     // The light reports of this round in the order the keyboard took them.
     for (const devsim::FrameRecord& f : Keyboard().Frames()) {
