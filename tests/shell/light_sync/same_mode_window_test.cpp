@@ -179,9 +179,9 @@ TEST_F(SameModeWindowTest, TheCompanionsAudioDataReachesTheKeyboardObjectOverThe
 }
 
 TEST_F(SameModeWindowTest, TheColourLevelSlidersReachTheCompanion) {
-  SignalListener listener;
   QDBusConnection other = PrivateBusEnvironment::Bus().Connect(QStringLiteral("samemode-listener"));
-  ASSERT_TRUE(listener.Listen(other, QStringLiteral("org.talvo.QM640")));
+  auto listener = std::make_unique<SignalListener>();
+  ASSERT_TRUE(listener->Listen(other, QStringLiteral("org.talvo.QM640")));
   const std::pair<const char*, const char*> sliders[] = {
       {"R_light_slider", "R_light_label"}, {"G_light_slider", "G_light_label"}, {"B_light_slider", "B_light_label"}};
   int value = 3;
@@ -195,9 +195,13 @@ TEST_F(SameModeWindowTest, TheColourLevelSlidersReachTheCompanion) {
   EXPECT_EQ(PadPanel(sliders[0].second)->GetText(), QStringLiteral("R 3"));
   EXPECT_EQ(PadPanel(sliders[1].second)->GetText(), QStringLiteral("G 4"));
   EXPECT_EQ(PadPanel(sliders[2].second)->GetText(), QStringLiteral("B 5"));
-  ASSERT_TRUE(WaitUntil([&] { return listener.received.size() >= 3; }));
-  const std::vector<std::string> tail(listener.received.end() - 3, listener.received.end());
+  ASSERT_TRUE(WaitUntil([&] { return listener->received.size() >= 3; }));
+  const std::vector<std::string> tail(listener->received.end() - 3, listener->received.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"CompanionCommand 6 3", "CompanionCommand 7 4", "CompanionCommand 8 5"}));
+  // The listener goes while its connection is open: closing the connection
+  // unhooks its receivers from the bus thread, which must not find this one
+  // half gone.
+  listener.reset();
   QDBusConnection::disconnectFromBus(QStringLiteral("samemode-listener"));
 }
 
