@@ -11,10 +11,13 @@
 //                    exchange was running when their first chunk was due (a
 //                    second thread reads the power status every 20 ms in the
 //                    "busy" runs); a frame begun always goes out whole
+//   read_ms_mean/max how long one of those power reads took (it may wait for
+//                    the rest of a frame under way)
 // Run by hand: build-test/bench/keyboard/bench_keyboard_stream
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -104,11 +107,18 @@ void BM_StreamPacing(benchmark::State& st) {
     worker.Start();
     std::atomic<bool> stop{false};
     std::thread other;
+    uint64_t readNs = 0, readMaxNs = 0, reads = 0;  // the other thread's, read after the join
     if (busy) {
       other = std::thread([&] {
         uint8_t power[6];
         while (!stop) {
+          const auto begin = Clock::now();
           devlink::ReadPower(t, power, sizeof power, 0);
+          const auto ns = static_cast<uint64_t>(
+              std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - begin).count());
+          readNs += ns;
+          readMaxNs = std::max(readMaxNs, ns);
+          ++reads;
           std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
       });
@@ -133,6 +143,8 @@ void BM_StreamPacing(benchmark::State& st) {
     st.counters["chunks_x_latency"] = static_cast<double>(chunks * latencyMs);
     st.counters["dropped_frames"] = static_cast<double>(gDropped.load());
     st.counters["failed"] = static_cast<double>(counts.failed);
+    st.counters["read_ms_mean"] = reads ? readNs / 1e6 / static_cast<double>(reads) : 0.0;
+    st.counters["read_ms_max"] = readMaxNs / 1e6;
   }
   sys::SetDebugSink(nullptr);
   t.Shutdown();

@@ -1,7 +1,9 @@
 #include "device_link/command_set.h"
 
+#include <chrono>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "platform/sys/debug_output.h"
 #include "platform/sys/tick.h"
@@ -62,15 +64,23 @@ int SimpleCommand(CCommandTransport& t, uint8_t code, bool checksum = true) {
   return SingleFrame(t, code, 0, 0, checksum, reply, &got);
 }
 
+// Until no other exchange runs or waits for the link (or the transport
+// closes). Without this the thread that has just released the I/O lock
+// tends to take it again before a waiting command wakes up.
+void WaitWhileBusy(const CCommandTransport& t) {
+  while (t.IsBusy() && t.IsOpen()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
+
 struct Transfer {
   uint8_t code;
   LockKind lock;
   bool quiet = false;
   // A light frame that finds another exchange running is dropped whole
   // rather than queued behind it. The decision is made once, at the first
-  // chunk: a frame already begun goes out to its end, each further chunk
-  // waiting for the one exchange in progress: a frame missing some of its
-  // chunks would show the rest of an older one.
+  // chunk: a frame already begun goes out to its end (a frame missing some
+  // of its chunks would show the rest of an older one), each further chunk
+  // first letting an exchange that started meanwhile finish, so that a
+  // command waits for one light chunk at most, never for a whole frame.
   bool dropWhileBusy = false;
   uint8_t fixedChunk = 0;  // 0: the transport's chunk size
 };
@@ -96,6 +106,7 @@ int ChunkedWrite(CCommandTransport& t, const Transfer& x, const uint8_t* source,
       sys::DebugOut("放弃灯光数据");
       return RESULT_OK;
     }
+    if (x.dropWhileBusy && position != 0) WaitWhileBusy(t);
     uint32_t got = 0;
     int r;
     {

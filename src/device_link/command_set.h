@@ -68,8 +68,9 @@ int WriteColorTable(CCommandTransport& t, const uint8_t* buffer, uint32_t length
 
 // Quiet exchanges under the light lock. A frame that finds another exchange
 // in progress at its first chunk is dropped whole (and counts as done); once
-// its first chunk went out, the rest follow, each waiting for the exchange
-// in progress, so a frame arrives whole or not at all.
+// its first chunk went out, the rest follow, each letting an exchange begun
+// meanwhile go first, so a frame arrives whole or not at all and a command
+// waits for one light chunk at most.
 int StreamLight(CCommandTransport& t, const uint8_t* buffer, uint32_t length);
 
 int WriteMacros(CCommandTransport& t, const uint8_t* buffer, uint32_t length);

@@ -10,6 +10,7 @@
 #include <numeric>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "device_link/command_set.h"
 #include "platform/sys/debug_output.h"
@@ -513,7 +514,7 @@ TEST_F(Transport, LightFrameIsDroppedWhileAnotherExchangeRuns) {
 TEST_F(Transport, LightFrameBegunGoesOnToItsEndWhenAnExchangeStarts) {
   // While the first report of a light frame is out, a configuration command
   // starts on another thread and waits for the link. The frame's second
-  // report then waits too, and goes out after it.
+  // report then lets it go first, and goes out after it.
   sys::Event configGo;
   cable_->SetScript([&](const Frame& req, int) {
     if (req[3] == CMD_LIGHT_STREAM && FrameOffset(req.data()) == 0) {
@@ -537,14 +538,11 @@ TEST_F(Transport, LightFrameBegunGoesOnToItsEndWhenAnExchangeStarts) {
   EXPECT_EQ(StreamLight(*t_, light, 100), RESULT_OK);
   config.join();
   EXPECT_EQ(dropped, 0);
-  std::vector<std::pair<int, int>> lightReports;
-  int configFrames = 0;
-  for (const Frame& f : cable_->Received()) {
-    if (f[3] == CMD_LIGHT_STREAM) lightReports.emplace_back(f[4], FrameOffset(f.data()));
-    if (f[3] == CMD_CONFIG_BEGIN) ++configFrames;
-  }
-  EXPECT_EQ(lightReports, (std::vector<std::pair<int, int>>{{56, 0}, {44, 56}}));
-  EXPECT_EQ(configFrames, 1);
+  // command, length, offset of each report in the order the device took them
+  std::vector<std::tuple<int, int, int>> got;
+  for (const Frame& f : cable_->Received()) got.emplace_back(f[3], f[4], FrameOffset(f.data()));
+  EXPECT_EQ(got, (std::vector<std::tuple<int, int, int>>{
+                     {CMD_LIGHT_STREAM, 56, 0}, {CMD_CONFIG_BEGIN, 0, 0}, {CMD_LIGHT_STREAM, 44, 56}}));
 }
 
 TEST_F(Transport, LightAndConfigurationWritersInterleaveByWholeExchanges) {
