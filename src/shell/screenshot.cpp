@@ -17,6 +17,7 @@
 #include "shell/msg_wnd.h"
 #include "shell/program_start.h"
 #include "shell/routing/route_device.h"
+#include "shell/screenshot_render.h"
 #include "shell/skin/skin_screenshot.h"
 
 namespace shell {
@@ -27,21 +28,6 @@ constexpr int kReadyTimeoutMs = 15000;
 // link check).
 constexpr int kPageTimeoutMs = 8000;
 constexpr int kPageAttachMs = 1500;
-
-void Settle() {
-  for (int i = 0; i < 5; ++i) {
-    QCoreApplication::processEvents();
-    dui::CPaintManagerUI::FlushLayout();
-  }
-}
-
-QImage Render(QWidget* widget) {
-  QImage image(widget->size() * widget->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(widget->devicePixelRatioF());
-  image.fill(Qt::black);
-  widget->render(&image);
-  return image;
-}
 
 bool WaitUntil(const std::function<bool()>& ready, int timeoutMs = kReadyTimeoutMs) {
   QElapsedTimer clock;
@@ -96,7 +82,7 @@ int TakeScreenshot(const ScreenshotRequest& request) {
     std::cerr << "screenshot: the main window did not come up\n";
     return 1;
   }
-  Settle();
+  SettleWindows();
   if (request.demo) {
     // All four demo devices in the list (the keyboard comes through its
     // receiver, about half a second after the others).
@@ -118,7 +104,7 @@ int TakeScreenshot(const ScreenshotRequest& request) {
     // 1001); give the attach, the power reading and a few preview frames
     // time, so the page shows what the device holds.
     WaitUntil([] { return false; }, kPageAttachMs);
-    Settle();
+    SettleWindows();
     if (request.tab > 0) {
       // The feature tab as the user picks it in the profile bar.
       static const char* const kTabs[] = {"deng_Op_tab",   "key_Op_tab",        "macro_Op_tab", "system_Op_tab",
@@ -134,7 +120,7 @@ int TakeScreenshot(const ScreenshotRequest& request) {
         return 1;
       }
       tab->Selected(true, true);
-      Settle();
+      SettleWindows();
     }
   }
 
@@ -143,7 +129,7 @@ int TakeScreenshot(const ScreenshotRequest& request) {
   switch (which) {
     case ScreenshotWindow::Main:
       if (request.skin.isEmpty()) {
-        image = Render(main->GetWidget());
+        image = RenderWidget(main->GetWidget());
       } else {
         QString error;
         image = skin::RenderWithSkin(*main, request.skin, &error);
@@ -152,8 +138,8 @@ int TakeScreenshot(const ScreenshotRequest& request) {
       break;
     case ScreenshotWindow::About:
       main->OpenAboutWindow();
-      Settle();
-      if (CAboutWnd* about = main->AboutWindow()) image = Render(about->GetWidget());
+      SettleWindows();
+      if (CAboutWnd* about = main->AboutWindow()) image = RenderWidget(about->GetWidget());
       break;
     case ScreenshotWindow::Message:
       // The confirmation the profile reset asks for, as the main window shows it.
@@ -165,8 +151,8 @@ int TakeScreenshot(const ScreenshotRequest& request) {
       box->SetButtonSet(kButtonsOkCancel);
       box->CenterWindow();
       box->ShowWindow(true, true);
-      Settle();
-      image = Render(box->GetWidget());
+      SettleWindows();
+      image = RenderWidget(box->GetWidget());
       box->DestroyWindow();
       break;
     case ScreenshotWindow::Colour: {
@@ -179,8 +165,8 @@ int TakeScreenshot(const ScreenshotRequest& request) {
       picker.SetMultiColourAvailable(false);
       picker.CenterWindow();
       picker.ShowWindow(true, true);
-      Settle();
-      image = Render(picker.GetWidget());
+      SettleWindows();
+      image = RenderWidget(picker.GetWidget());
       picker.DestroyWindow();
       break;
     }
@@ -192,8 +178,8 @@ int TakeScreenshot(const ScreenshotRequest& request) {
       styles.SetStyles(main->AudioStyles().Load());
       styles.CenterWindow();
       styles.ShowWindow(true, true);
-      Settle();
-      image = Render(styles.GetWidget());
+      SettleWindows();
+      image = RenderWidget(styles.GetWidget());
       styles.DestroyWindow();
       break;
     }

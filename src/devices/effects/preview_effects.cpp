@@ -54,6 +54,15 @@ uint32_t BlinkPeriodMs(uint8_t speed) {
   return uint32_t{BlinkPeriods[std::min(speed, kMaxSpeed)]} * kBlinkUnitMs;
 }
 
+void TakeSettings(PreviewState& s, const config_store::LightSetting& light) {
+  s.mode = light.selectItem;
+  s.brightnessLevel = light.light;
+  s.speed = light.speed;
+  s.direction = light.fx;
+  s.colorful = light.multiColor ? 1 : 0;
+  s.color = {light.red, light.green, light.blue};
+}
+
 Rgb EffectColor(const PreviewState& s) { return s.colorful ? HueWheel[s.colorIndex] : s.color; }
 
 void FillFrame(std::span<LedEntry> frame, Rgb color, uint8_t brightness) {

@@ -84,6 +84,10 @@ struct PreviewState {
   std::array<uint8_t, kWaveCellCount> wave{};
 };
 
+// A light setting's effect (mode, brightness, speed, direction, colourful
+// flag, colour) becomes the state's settings; the running state stays.
+void TakeSettings(PreviewState& s, const config_store::LightSetting& light);
+
 // Cyclic byte counter. direction != 0: value + step, or 0 when that reaches
 // limit. direction 0: value - step, or limit - step when that goes below 0
 // (0 when step is larger than limit).

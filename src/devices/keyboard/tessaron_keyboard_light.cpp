@@ -59,12 +59,7 @@ void CTessaronKeyboardDevice::ApplyLightToEngine(const LightSetting& light, bool
   {
     std::lock_guard lock(PreviewLock());
     effects::PreviewState& s = Engine();
-    s.mode = light.selectItem;
-    s.brightnessLevel = light.light;
-    s.speed = light.speed;
-    s.direction = light.fx;
-    s.colorful = light.multiColor ? 1 : 0;
-    s.color = {light.red, light.green, light.blue};
+    effects::TakeSettings(s, light);
     kb_.zzccMode = light.zzccLedMode;
     if (init) {
       engine::InitialiseMode(s, kb_);

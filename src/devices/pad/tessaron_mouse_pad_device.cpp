@@ -154,13 +154,8 @@ int CTessaronMousePadDevice::SyncLightState() {
     std::lock_guard lock(PreviewLock());
     effects::PreviewState& s = Engine();
     const bool modeChanged = s.mode != light.selectItem;
-    s.mode = light.selectItem;
-    s.brightnessLevel = light.light;
-    s.speed = light.speed;
     // The preview follows the panel's direction (the pad keeps its own).
-    s.direction = light.fx;
-    s.colorful = light.multiColor ? 1 : 0;
-    s.color = {light.red, light.green, light.blue};
+    effects::TakeSettings(s, light);
     if (modeChanged) {
       pad::SeedEffectBuffers(s);
       passCounter_ = 0;

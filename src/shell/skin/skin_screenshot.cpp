@@ -9,24 +9,10 @@
 #include "platform/dui/control.h"
 #include "platform/dui/paint_manager.h"
 #include "shell/main_wnd.h"
+#include "shell/screenshot_render.h"
 
 namespace shell::skin {
 namespace {
-
-void Settle() {
-  for (int i = 0; i < 5; ++i) {
-    QCoreApplication::processEvents();
-    dui::CPaintManagerUI::FlushLayout();
-  }
-}
-
-QImage Render(QWidget* widget) {
-  QImage image(widget->size() * widget->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(widget->devicePixelRatioF());
-  image.fill(Qt::black);
-  widget->render(&image);
-  return image;
-}
 
 QWidget* OpenFrame() {
   for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -59,19 +45,19 @@ QImage RenderWithSkin(CMainWnd& main, const QString& what, QString* error) {
     return {};
   }
   button->SendNotify(QStringLiteral("click"));
-  Settle();
+  SettleWindows();
   QWidget* frame = OpenFrame();
   if (!frame) {
     *error = QStringLiteral("the skin window did not open");
     return {};
   }
   if (what == QLatin1String("open")) {
-    QImage image = Render(main.GetWidget());
+    QImage image = RenderWidget(main.GetWidget());
     QPainter p(&image);
-    p.drawImage(frame->mapToGlobal(QPoint()) - main.GetWidget()->mapToGlobal(QPoint()), Render(frame));
+    p.drawImage(frame->mapToGlobal(QPoint()) - main.GetWidget()->mapToGlobal(QPoint()), RenderWidget(frame));
     p.end();
     frame->close();
-    Settle();
+    SettleWindows();
     return image;
   }
   dui::CControlUI* choice = ChoiceIn(frame, what);
@@ -82,8 +68,8 @@ QImage RenderWithSkin(CMainWnd& main, const QString& what, QString* error) {
   }
   choice->SendNotify(QStringLiteral("click"));
   frame->close();
-  Settle();
-  return Render(main.GetWidget());
+  SettleWindows();
+  return RenderWidget(main.GetWidget());
 }
 
 }  // namespace shell::skin
